@@ -1,0 +1,34 @@
+#pragma once
+// The channel to one device: one driver handle, one operation per driver call, every status
+// checked with the call's own name. It owns the handle and closes it when destroyed.
+#include "FtDeviceInfo.h"
+#include "FtTypes.h"
+
+class CFtDevice {
+public:
+    CFtDevice();
+    virtual ~CFtDevice();
+
+    CFtDevice(const CFtDevice&) = delete;
+    CFtDevice& operator=(const CFtDevice&) = delete;
+
+    bool IsOpen() const;
+
+    // Every operation below raises CFtException on a failing status, except Close.
+    FT_STATUS OpenEx(const void* name, std::uint32_t flags);
+    FT_STATUS Close();
+    FT_STATUS ResetDevice();
+    FT_STATUS Purge(std::uint32_t mask);
+    FT_STATUS SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs);
+    FT_STATUS SetLatencyTimer(std::uint8_t latencyMs);
+    FT_STATUS SetBitMode(std::uint8_t mask, std::uint8_t mode);
+    std::uint32_t Write(const void* buffer, std::uint32_t length);  // the driver's count of bytes written
+    FT_STATUS WriteByte(std::uint8_t value);
+    std::uint8_t ReadByte();
+    std::uint32_t GetQueueStatus();  // received bytes waiting
+
+    // Lists the attached devices into `capacity` entries; always returns 0.
+    static std::int32_t ListDevices(FtDeviceInfo* entries, std::int32_t capacity);
+
+    FT_HANDLE m_handle;
+};

@@ -1,0 +1,15 @@
+#include "BringUpMpsse.h"
+
+#include "MpsseConstants.h"
+#include "driver/FtDevice.h"
+
+void BringUpMpsse(CFtDevice& device, const char* description)
+{
+    device.OpenEx(description, FT_OPEN_BY_DESCRIPTION);
+    device.ResetDevice();
+    device.SetLatencyTimer(mpsse::kLatencyMs);
+    device.SetBitMode(0, FT_BITMODE_RESET);
+    device.SetBitMode(0, FT_BITMODE_MPSSE);
+    device.Purge(mpsse::kPurgeBoth);
+    device.SetTimeouts(mpsse::kReadTimeoutMs, mpsse::kWriteTimeoutMs);
+}

@@ -1,0 +1,37 @@
+#include "PinExchange.h"
+
+#include "MpsseConstants.h"
+#include "driver/Clock.h"
+#include "driver/FtDevice.h"
+#include "driver/FtException.h"
+
+std::uint8_t ReadPins(CFtDevice& device, std::int32_t high)
+{
+    const std::uint8_t opcode = high != 0 ? mpsse::kReadHighByte : mpsse::kReadLowByte;
+    device.Write(&opcode, 1);
+
+    const std::uint32_t start = GetTickMs();
+    while (device.GetQueueStatus() == 0) {
+        if (static_cast<std::uint32_t>(GetTickMs() - start) > mpsse::kPinAnswerLimitMs) {
+            throw new CFtException(FT_OTHER_ERROR, opcode == mpsse::kReadHighByte
+                                                       ? "FT_GetQueueStatus (no answer to 0x83 within 1000 ms)"
+                                                       : "FT_GetQueueStatus (no answer to 0x81 within 1000 ms)");
+        }
+        SleepMs(1);
+    }
+    return device.ReadByte();
+}
+
+PinBytes ExchangePins(CFtDevice& device, std::uint8_t lowData, std::uint8_t lowDir, std::uint8_t highData,
+                      std::uint8_t highDir)
+{
+    const std::uint8_t lowFrame[3] = {mpsse::kSetLowByte, lowData, lowDir};
+    device.Write(lowFrame, 3);
+    const std::uint8_t highFrame[3] = {mpsse::kSetHighByte, highData, highDir};
+    device.Write(highFrame, 3);
+
+    PinBytes pins{};
+    pins.lowPins = ReadPins(device, 0);
+    pins.highPins = ReadPins(device, 1);
+    return pins;
+}

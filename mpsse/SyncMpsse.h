@@ -1,0 +1,9 @@
+#pragma once
+#include <cstdint>
+
+class CFtDevice;
+
+// Proves that the MPSSE answers in step: sends 0xAA, then 0xAB, and waits for 0xFA and the echo
+// of each. Returns 1 when both were echoed, 0 when more than timeoutMs elapsed first.
+// Raises CFtException from the channel's queue query, read and write.
+std::int32_t SyncMpsse(CFtDevice& device, std::uint32_t timeoutMs);
