@@ -7,6 +7,8 @@
 
 FT_STATUS CRecordingDriver::Enter(const std::string& function)
 {
+    if (onCall)
+        onCall(calls.back());
     Clock().Spend(callCostMicros);
     const int count = ++m_counts[function];
     const auto it = m_failures.find(function);
@@ -15,6 +17,19 @@ FT_STATUS CRecordingDriver::Enter(const std::string& function)
     if (it->second.nth == 0 || it->second.nth == count)
         return it->second.status;
     return FT_OK;
+}
+
+void CRecordingDriver::Deliver()
+{
+    const std::uint64_t now = Clock().NowMicros();
+    for (auto it = m_later.begin(); it != m_later.end();) {
+        if (it->first <= now) {
+            Queue(it->second);
+            it = m_later.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void CRecordingDriver::Fail(const std::string& function, FT_STATUS status, int nth)
@@ -91,6 +106,7 @@ FT_STATUS CRecordingDriver::FT_Read(FT_HANDLE handle, void* buffer, std::uint32_
     const FT_STATUS status = Enter("FT_Read");
     if (status != FT_OK || readDeliversNothing)
         return status;
+    Deliver();
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint32_t n = 0;
     while (n < length && !m_rx.empty()) {
@@ -106,6 +122,7 @@ FT_STATUS CRecordingDriver::FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* q
     calls.push_back({"FT_GetQueueStatus", handle, {}, 0, 0});
     Clock().Spend(queryCostMicros);
     const FT_STATUS status = Enter("FT_GetQueueStatus");
+    Deliver();
     if (status == FT_OK)
         *queued = static_cast<std::uint32_t>(m_rx.size());
     return status;
@@ -126,7 +143,8 @@ FT_STATUS CRecordingDriver::FT_ListDevices(void* first, void* second, std::uint3
     if (index >= devices.size())
         return FT_DEVICE_NOT_FOUND;
     const std::string& text = (flags & 3u) == FT_OPEN_BY_DESCRIPTION ? devices[index].first : devices[index].second;
-    std::memcpy(second, text.c_str(), text.size() + 1);
+    // Like the vendor driver, a text that fills the field comes without its terminator.
+    std::memcpy(second, text.c_str(), std::min<std::size_t>(text.size() + 1, kFtTextFieldSize));
     return FT_OK;
 }
 

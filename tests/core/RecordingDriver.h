@@ -40,10 +40,15 @@ public:
 
     // Bytes waiting in the receive queue.
     void Queue(std::vector<std::uint8_t> bytes) { m_rx.insert(m_rx.end(), bytes.begin(), bytes.end()); }
+    // Bytes that reach the receive queue once the clock shows the given time.
+    void QueueAt(std::uint64_t micros, std::vector<std::uint8_t> bytes) { m_later.push_back({micros, std::move(bytes)}); }
     // Called with every written buffer; may queue answers.
     void OnWrite(std::function<void(const std::vector<std::uint8_t>&)> hook) { m_onWrite = std::move(hook); }
     // Answers bad opcodes like the MPSSE: 0xFA and the byte; pin reads with the given levels.
     void AnswerLikeMpsse(std::uint8_t lowPins = 0xFF, std::uint8_t highPins = 0xFF);
+
+    // Called after each call has been recorded, before it is answered.
+    std::function<void(const RecordedCall&)> onCall;
 
     std::vector<RecordedCall> calls;
     std::vector<std::pair<std::string, std::string>> devices;  // description, serial number
@@ -59,6 +64,9 @@ public:
 
 private:
     FT_STATUS Enter(const std::string& function);
+    void Deliver();
+
+    std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> m_later;
 
     std::deque<std::uint8_t> m_rx;
     std::function<void(const std::vector<std::uint8_t>&)> m_onWrite;

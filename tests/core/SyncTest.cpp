@@ -1,1 +1,173 @@
+#include "RecordingDriver.h"
+#include "driver/FtDevice.h"
+#include "driver/FtException.h"
+#include "driver/VirtualClock.h"
+#include "mpsse/SyncMpsse.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Sync : public ::testing::Test {
+protected:
+    Sync() { device.OpenEx("Sim", FT_OPEN_BY_DESCRIPTION); }
+
+    std::uint32_t ElapsedMs() const { return static_cast<std::uint32_t>(GetTickMs() - startTick); }
+
+    // Answers each write with the given bytes, one list per write in turn.
+    void AnswerWrites(std::vector<Bytes> answers)
+    {
+        driver.OnWrite([this, answers, n = std::size_t{0}](const Bytes&) mutable {
+            if (n < answers.size())
+                driver.Queue(answers[n++]);
+        });
+    }
+
+    CVirtualClock clock;
+    CScopedClock clockScope{clock};
+    CRecordingDriver driver;
+    CScopedFtDriver driverScope{driver};
+    CFtDevice device;
+    std::uint32_t startTick = GetTickMs();
+};
+
+TEST_F(Sync, TwoEchoedCommandsSucceedAfterExactlyTwoWrites)
+{
+    driver.AnswerLikeMpsse();
+    EXPECT_EQ(SyncMpsse(device, 2000), 1);
+    EXPECT_EQ(driver.Wire(), (Bytes{0xAA, 0xAB}));
+}
+
+TEST_F(Sync, AWrongEchoSendsTheSameCommandAgain)
+{
+    AnswerWrites({{0xFA, 0x00}, {0xFA, 0xAA}, {0xFA, 0xAB}});
+    EXPECT_EQ(SyncMpsse(device, 2000), 1);
+    EXPECT_EQ(driver.Wire(), (Bytes{0xAA, 0xAA, 0xAB}));
+}
+
+TEST_F(Sync, StrayBytesAreReadAndDropped)
+{
+    // 0x00 before the marker, and a byte already waiting when the first command is due.
+    driver.Queue({0x42});
+    AnswerWrites({{0x00, 0xFA, 0xAA}, {0xFA, 0xAB}});
+    EXPECT_EQ(SyncMpsse(device, 2000), 1);
+    EXPECT_EQ(driver.Wire(), (Bytes{0xAA, 0xAB}));
+    // The waiting byte was taken in the first pass, before the first write.
+    const std::vector<std::string> functions = driver.Functions();
+    const std::vector<std::string> start(functions.begin() + 1, functions.begin() + 4);
+    EXPECT_EQ(start, (std::vector<std::string>{"FT_GetQueueStatus", "FT_Read", "FT_Write"}));
+}
+
+TEST_F(Sync, ReadsOneByteAPassHoweverManyAreQueued)
+{
+    driver.AnswerLikeMpsse();
+    SyncMpsse(device, 2000);
+    int reads = 0;
+    for (const auto& call : driver.calls) {
+        if (call.function == "FT_Read") {
+            EXPECT_EQ(call.first, 1u);
+            ++reads;
+        }
+    }
+    EXPECT_EQ(reads, 4);
+}
+
+TEST_F(Sync, NoAnswerFailsOnceTheLimitHasPassedAfterOneWrite)
+{
+    EXPECT_EQ(SyncMpsse(device, 2000), 0);
+    EXPECT_EQ(driver.Wire(), Bytes{0xAA});
+    EXPECT_GT(ElapsedMs(), 2000u);
+    EXPECT_LE(ElapsedMs(), 2001u);
+}
+
+TEST_F(Sync, ASecondEchoReadInAPassThatEndsPastTheLimitStillFails)
+{
+    driver.AnswerLikeMpsse();
+    int reads = 0;
+    driver.onCall = [&](const RecordedCall& call) {
+        if (call.function == "FT_Read" && ++reads == 4)
+            clock.AdvanceMs(2100);
+    };
+    EXPECT_EQ(SyncMpsse(device, 2000), 0);
+    EXPECT_EQ(reads, 4);
+}
+
+TEST_F(Sync, AWrapOfTheTickDuringTheCallDoesNoHarm)
+{
+    for (const bool answering : {true, false}) {
+        SCOPED_TRACE(answering ? "answering" : "silent");
+        CVirtualClock nearWrap = CVirtualClock::AtTick(0xFFFFFFFFu - 500u);
+        const CScopedClock scope(nearWrap);
+        CRecordingDriver chip;
+        const CScopedFtDriver installed(chip);
+        chip.callCostMicros = 400;  // a slow device: the answers arrive across the wrap
+        if (answering)
+            chip.AnswerLikeMpsse();
+        CFtDevice channel;
+        const std::uint32_t start = GetTickMs();
+        EXPECT_EQ(SyncMpsse(channel, 2000), answering ? 1 : 0);
+        if (!answering) {
+            EXPECT_LT(GetTickMs(), start);  // wrapped
+            EXPECT_GT(static_cast<std::uint32_t>(GetTickMs() - start), 2000u);
+            EXPECT_LE(static_cast<std::uint32_t>(GetTickMs() - start), 2001u);
+        }
+    }
+}
+
+// Moves on by a fixed step each time it is read.
+class CSteppingClock final : public IClock {
+public:
+    explicit CSteppingClock(std::uint64_t step) : m_step(step) {}
+    std::uint64_t NowMicros() override { return m_now += m_step; }
+    void SleepMicros(std::uint64_t micros) override { m_now += micros; }
+
+private:
+    std::uint64_t m_now = 0;
+    std::uint64_t m_step;
+};
+
+TEST_F(Sync, ATimeOutOfZeroEndsAtOnceWhenTheTickMovesBeforeTheFirstPass)
+{
+    CSteppingClock stepping(1000);
+    const CScopedClock scope(stepping);
+    driver.AnswerLikeMpsse();
+    EXPECT_EQ(SyncMpsse(device, 0), 0);
+    EXPECT_EQ(driver.calls.size(), 1u);  // only the open of the fixture
+}
+
+TEST_F(Sync, ATimeOutOfZeroRunsPassesOnlyWhileTheTickShowsTheStart)
+{
+    driver.AnswerLikeMpsse();
+    driver.callCostMicros = 100;
+    EXPECT_EQ(SyncMpsse(device, 0), 0);
+    EXPECT_EQ(ElapsedMs(), 1u);
+
+    driver.callCostMicros = 0;  // a device quicker than the tick
+    EXPECT_EQ(SyncMpsse(device, 0), 1);
+}
+
+TEST_F(Sync, DriverFailuresPassThroughNamingTheirCall)
+{
+    for (const char* function : {"FT_GetQueueStatus", "FT_Read", "FT_Write"}) {
+        SCOPED_TRACE(function);
+        CRecordingDriver chip;
+        const CScopedFtDriver installed(chip);
+        chip.AnswerLikeMpsse();
+        chip.Queue({0x00});  // so that the first pass reads
+        chip.Fail(function, FT_IO_ERROR);
+        CFtDevice channel;
+        try {
+            SyncMpsse(channel, 2000);
+            ADD_FAILURE() << "SyncMpsse returned";
+        } catch (CFtException* raised) {
+            const std::unique_ptr<CFtException> failure(raised);
+            EXPECT_EQ(failure->m_function, function);
+        }
+    }
+}
+
+} // namespace
