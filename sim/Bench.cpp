@@ -1,0 +1,181 @@
+#include "Bench.h"
+
+#include "CallFaults.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+namespace sim {
+
+namespace {
+
+constexpr std::size_t kSerialFieldSize = 16;  // the vendor driver's serial number field
+
+void CheckText(const std::string& text, std::size_t field, const char* what)
+{
+    if (text.find('\0') != std::string::npos)
+        throw std::invalid_argument(std::string(what) + " contains a NUL character");
+    if (text.size() >= field) {
+        throw std::invalid_argument(std::string(what) + " \"" + text + "\" is " + std::to_string(text.size()) +
+                                    " bytes long; at most " + std::to_string(field - 1) + " fit");
+    }
+}
+
+} // namespace
+
+Bench::Bench() : m_driver(std::make_unique<CSimDriver>()) {}
+Bench::~Bench() = default;
+Bench::Bench(Bench&&) noexcept = default;
+Bench& Bench::operator=(Bench&&) noexcept = default;
+
+Bench& Bench::Ft232h(std::string_view description, std::string_view serial)
+{
+    return AddChip(description, serial, 1, true);
+}
+
+Bench& Bench::Ft2232h(std::string_view description, std::string_view serial)
+{
+    return AddChip(description, serial, 2, true);
+}
+
+Bench& Bench::Ft232r(std::string_view description, std::string_view serial)
+{
+    return AddChip(description, serial, 1, false);
+}
+
+Bench& Bench::AddChip(std::string_view description, std::string_view serial, int interfaces, bool hasMpsse)
+{
+    std::string serialText(serial);
+    if (serialText.empty()) {
+        char made[16];
+        std::snprintf(made, sizeof made, "PVS%05d", ++m_made % 100000);
+        serialText = made;
+    }
+    std::vector<std::pair<std::string, std::string>> names;
+    for (int i = 0; i < interfaces; ++i) {
+        std::string text(description);
+        std::string number = serialText;
+        if (interfaces > 1) {
+            text += std::string(" ") + static_cast<char>('A' + i);
+            number += static_cast<char>('A' + i);
+        }
+        CheckText(text, kFtTextFieldSize, "description");
+        CheckText(number, kSerialFieldSize, "serial number");
+        names.emplace_back(std::move(text), std::move(number));
+    }
+
+    auto chip = std::make_shared<CSimDevice::Chip>();
+    m_chip.clear();
+    for (auto& [text, number] : names)
+        m_chip.push_back(&m_driver->AddDevice(std::make_unique<CSimDevice>(text, number, hasMpsse, chip)));
+    m_interface = 0;
+    return *this;
+}
+
+Bench& Bench::Interface(int index)
+{
+    if (m_chip.empty())
+        throw std::invalid_argument("no device to set up yet");
+    if (index < 0 || index >= static_cast<int>(m_chip.size()))
+        throw std::invalid_argument("this chip has no interface " + std::string(1, static_cast<char>('A' + std::max(index, 0))));
+    m_interface = index;
+    return *this;
+}
+
+CSimDevice& Bench::Current()
+{
+    if (m_chip.empty())
+        throw std::invalid_argument("no device to set up yet");
+    return *m_chip[static_cast<std::size_t>(m_interface)];
+}
+
+int Bench::PinOf(std::string_view name)
+{
+    Current();
+    const auto pin = ParsePin(name, m_interface);
+    if (!pin) {
+        throw std::invalid_argument("unknown pin \"" + std::string(name) +
+                                    (m_interface == 0 ? "\" (GPIOL0-7, GPIOH0-7, ADBUS0-7, ACBUS0-7)"
+                                                      : "\" (GPIOL0-7, GPIOH0-7, BDBUS0-7, BCBUS0-7)"));
+    }
+    return *pin;
+}
+
+Bench& Bench::Loopback()
+{
+    Current().Board().Loopback();
+    return *this;
+}
+
+Bench& Bench::Wire(std::string_view pinA, std::string_view pinB)
+{
+    const int a = PinOf(pinA);
+    const int b = PinOf(pinB);
+    Current().Board().Wire(a, b);
+    return *this;
+}
+
+Bench& Bench::Hold(std::string_view pin, Level level)
+{
+    const int p = PinOf(pin);
+    Current().Board().Hold(p, level);
+    return *this;
+}
+
+Bench& Bench::SquareWave(std::string_view pin, std::uint32_t periodMs)
+{
+    const int p = PinOf(pin);
+    if (periodMs == 0)
+        throw std::invalid_argument("a square wave's period must be at least 1 ms");
+    Current().Board().SquareWave(p, periodMs);
+    return *this;
+}
+
+Bench& Bench::Mute()
+{
+    Current().Mute();
+    return *this;
+}
+
+Bench& Bench::MuteAfterMs(std::uint32_t ms)
+{
+    Current().muteAfterMs = ms;
+    return *this;
+}
+
+Bench& Bench::UnplugAfterMs(std::uint32_t ms)
+{
+    Current().unplugAfterMs = ms;
+    return *this;
+}
+
+Bench& Bench::Stray(std::vector<std::uint8_t> bytes, std::uint32_t afterMs)
+{
+    Current().strays.push_back(CSimDevice::Stray{std::move(bytes), afterMs});
+    return *this;
+}
+
+Bench& Bench::Fail(std::string_view function, FT_STATUS status, std::uint32_t nth, bool fromThenOn)
+{
+    CSimDevice& device = Current();
+    if (!IsDriverCall(function))
+        throw std::invalid_argument("unknown driver call \"" + std::string(function) + "\"");
+    if (nth < 1)
+        throw std::invalid_argument("calls are counted from 1");
+    if (function == "FT_ListDevices")
+        m_driver->Fail(function, status, nth, fromThenOn);  // made before any device is chosen
+    else
+        device.Fail(function, status, nth, fromThenOn);
+    return *this;
+}
+
+std::unique_ptr<CSimDriver> Bench::Build()
+{
+    m_chip.clear();
+    m_interface = 0;
+    return std::exchange(m_driver, std::make_unique<CSimDriver>());
+}
+
+} // namespace sim

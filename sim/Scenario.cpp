@@ -1,0 +1,289 @@
+#include "Scenario.h"
+
+#include "CreateDriver.h"
+#include "driver/FtException.h"
+
+#include <toml++/toml.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+
+class CScenarioParser {
+public:
+    explicit CScenarioParser(const std::string& fileName) : m_file(fileName) {}
+
+    Bench Parse(std::string_view text)
+    {
+        toml::table root;
+        try {
+            root = toml::parse(text, m_file);
+        } catch (const toml::parse_error& e) {
+            throw ScenarioError(Where(e.source().begin.line) + std::string(e.description()));
+        }
+        for (auto&& [key, node] : root) {
+            if (key.str() != "device")
+                Error(node, "unknown key \"" + std::string(key.str()) + "\" (a scenario holds [[device]] tables)");
+            const toml::array* devices = node.as_array();
+            if (devices == nullptr || !devices->is_array_of_tables())
+                Error(node, "\"device\" must be written as [[device]] tables");
+            for (auto&& device : *devices)
+                Device(*device.as_table());
+        }
+        return std::move(m_bench);
+    }
+
+private:
+    std::string Where(std::uint32_t line) const { return m_file + ":" + std::to_string(line) + ": "; }
+
+    [[noreturn]] void Error(const toml::node& at, const std::string& what) const
+    {
+        throw ScenarioError(Where(at.source().begin.line) + what);
+    }
+
+    // Runs one bench step; its complaint is reported at the node.
+    template <typename Step>
+    void Apply(const toml::node& at, Step&& step)
+    {
+        try {
+            step();
+        } catch (const std::invalid_argument& e) {
+            Error(at, e.what());
+        }
+    }
+
+    const std::string& Text(const toml::node& node, std::string_view key) const
+    {
+        if (!node.is_string())
+            Error(node, "\"" + std::string(key) + "\" must be a text in quotes");
+        return node.as_string()->get();
+    }
+
+    std::uint32_t Number(const toml::node& node, std::string_view key, std::int64_t min = 0,
+                         std::int64_t max = 0xFFFFFFFFll) const
+    {
+        if (!node.is_integer())
+            Error(node, "\"" + std::string(key) + "\" must be a whole number");
+        const std::int64_t value = node.as_integer()->get();
+        if (value < min || value > max) {
+            Error(node, "\"" + std::string(key) + "\" must be from " + std::to_string(min) + " to " +
+                            std::to_string(max) + ", not " + std::to_string(value));
+        }
+        return static_cast<std::uint32_t>(value);
+    }
+
+    bool Flag(const toml::node& node, std::string_view key) const
+    {
+        if (!node.is_boolean())
+            Error(node, "\"" + std::string(key) + "\" must be true or false");
+        return node.as_boolean()->get();
+    }
+
+    const toml::table& Table(const toml::node& node, std::string_view key) const
+    {
+        if (!node.is_table())
+            Error(node, "\"" + std::string(key) + "\" must be a table");
+        return *node.as_table();
+    }
+
+    const toml::array& Array(const toml::node& node, std::string_view key) const
+    {
+        if (!node.is_array())
+            Error(node, "\"" + std::string(key) + "\" must be a list in [ ]");
+        return *node.as_array();
+    }
+
+    void Device(const toml::table& device)
+    {
+        const toml::node* chip = device.get("chip");
+        const toml::node* description = device.get("description");
+        if (chip == nullptr)
+            Error(device, "a device needs a \"chip\" (\"FT232H\", \"FT2232H\" or \"FT232R\")");
+        if (description == nullptr)
+            Error(device, "a device needs a \"description\"");
+        const std::string& chipName = Text(*chip, "chip");
+        const std::string& text = Text(*description, "description");
+        std::string serial;
+        if (const toml::node* node = device.get("serial"))
+            serial = Text(*node, "serial");
+
+        const toml::node& at = description->source().begin.line != 0 ? *description : device;
+        if (chipName == "FT232H") {
+            Apply(at, [&] { m_bench.Ft232h(text, serial); });
+        } else if (chipName == "FT2232H") {
+            Apply(at, [&] { m_bench.Ft2232h(text, serial); });
+        } else if (chipName == "FT232R") {
+            Apply(at, [&] { m_bench.Ft232r(text, serial); });
+        } else {
+            Error(*chip, "unknown chip \"" + chipName + "\" (\"FT232H\", \"FT2232H\" or \"FT232R\")");
+        }
+
+        const bool twoInterfaces = chipName == "FT2232H";
+        for (auto&& [key, node] : device) {
+            const std::string_view name = key.str();
+            if (name == "chip" || name == "description" || name == "serial")
+                continue;
+            if (twoInterfaces && (name == "a" || name == "b")) {
+                m_bench.Interface(name == "a" ? 0 : 1);
+                for (auto&& [innerKey, inner] : Table(node, name)) {
+                    if (!Setting(innerKey.str(), inner))
+                        Error(inner, "unknown key \"" + std::string(innerKey.str()) + "\" in an interface");
+                }
+                continue;
+            }
+            if (twoInterfaces && IsSetting(name)) {
+                Error(node, "on an FT2232H, \"" + std::string(name) +
+                                "\" belongs to one interface: put it under [device.a] or [device.b]");
+            }
+            if (twoInterfaces || !Setting(name, node))
+                Error(node, "unknown key \"" + std::string(name) + "\" in a device");
+        }
+    }
+
+    static bool IsSetting(std::string_view key)
+    {
+        for (std::string_view known : {"loopback", "wires", "hold", "square", "mute", "mute_after_ms",
+                                       "unplug_after_ms", "stray", "fail"}) {
+            if (key == known)
+                return true;
+        }
+        return false;
+    }
+
+    // One board or fault setting of the current interface; false for a key that is none.
+    bool Setting(std::string_view key, const toml::node& node)
+    {
+        if (key == "loopback") {
+            if (Flag(node, key))
+                m_bench.Loopback();
+        } else if (key == "wires") {
+            for (auto&& wire : Array(node, key)) {
+                const toml::array* ends = wire.as_array();
+                if (ends == nullptr || ends->size() != 2)
+                    Error(wire, "each wire is a pair of pins, as in [\"GPIOL0\", \"GPIOH0\"]");
+                const std::string& a = Text(*ends->get(0), "wire end");
+                const std::string& b = Text(*ends->get(1), "wire end");
+                Apply(wire, [&] { m_bench.Wire(a, b); });
+            }
+        } else if (key == "hold") {
+            for (auto&& [pin, level] : Table(node, key)) {
+                const std::string& value = Text(level, pin.str());
+                if (value != "low" && value != "high")
+                    Error(level, "a held pin is \"low\" or \"high\", not \"" + value + "\"");
+                Apply(level, [&] { m_bench.Hold(pin.str(), value == "low" ? Low : High); });
+            }
+        } else if (key == "square") {
+            for (auto&& [pin, period] : Table(node, key)) {
+                const std::uint32_t ms = Number(period, pin.str(), 1);
+                Apply(period, [&] { m_bench.SquareWave(pin.str(), ms); });
+            }
+        } else if (key == "mute") {
+            if (Flag(node, key))
+                m_bench.Mute();
+        } else if (key == "mute_after_ms") {
+            m_bench.MuteAfterMs(Number(node, key));
+        } else if (key == "unplug_after_ms") {
+            m_bench.UnplugAfterMs(Number(node, key));
+        } else if (key == "stray") {
+            for (auto&& entry : Array(node, key))
+                Stray(Table(entry, key));
+        } else if (key == "fail") {
+            for (auto&& entry : Array(node, key))
+                Failure(Table(entry, key));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void Stray(const toml::table& stray)
+    {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t afterMs = 0;
+        bool haveBytes = false;
+        for (auto&& [key, node] : stray) {
+            if (key.str() == "bytes") {
+                haveBytes = true;
+                for (auto&& byte : Array(node, "bytes"))
+                    bytes.push_back(static_cast<std::uint8_t>(Number(byte, "bytes", 0, 255)));
+            } else if (key.str() == "after_ms") {
+                afterMs = Number(node, "after_ms");
+            } else {
+                Error(node, "unknown key \"" + std::string(key.str()) + "\" in a stray (bytes, after_ms)");
+            }
+        }
+        if (!haveBytes)
+            Error(stray, "a stray needs its \"bytes\"");
+        m_bench.Stray(std::move(bytes), afterMs);
+    }
+
+    void Failure(const toml::table& fail)
+    {
+        const toml::node* call = fail.get("call");
+        const toml::node* status = fail.get("status");
+        if (call == nullptr || status == nullptr)
+            Error(fail, "a failure needs a \"call\" and a \"status\"");
+        std::uint32_t nth = 1;
+        bool fromThenOn = false;
+        for (auto&& [key, node] : fail) {
+            const std::string_view name = key.str();
+            if (name == "nth")
+                nth = Number(node, name, 1);
+            else if (name == "from_then_on")
+                fromThenOn = Flag(node, name);
+            else if (name != "call" && name != "status")
+                Error(node, "unknown key \"" + std::string(name) + "\" in a failure (call, status, nth, from_then_on)");
+        }
+        const FT_STATUS code = Status(*status);
+        const std::string& function = Text(*call, "call");
+        Apply(*call, [&] { m_bench.Fail(function, code, nth, fromThenOn); });
+    }
+
+    FT_STATUS Status(const toml::node& node) const
+    {
+        if (node.is_integer()) {
+            const FT_STATUS code = Number(node, "status", 1);
+            return code;
+        }
+        const std::string& name = Text(node, "status");
+        for (FT_STATUS code = 1; code <= FT_OTHER_ERROR; ++code) {
+            if (name == CFtException::StatusName(code))
+                return code;
+        }
+        Error(node, "unknown status \"" + name + "\" (a name such as \"FT_IO_ERROR\", or a number)");
+    }
+
+    std::string m_file;
+    Bench m_bench;
+};
+
+} // namespace
+
+Bench ParseScenario(std::string_view text, const std::string& fileName)
+{
+    return CScenarioParser(fileName).Parse(text);
+}
+
+Bench ReadScenario(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw ScenarioError(path + ": cannot be read: it is a directory");
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw ScenarioError(path + ": cannot be read: " + std::strerror(errno));
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad())
+        throw ScenarioError(path + ": cannot be read: " + std::strerror(errno));
+    return ParseScenario(text.str(), path);
+}
+
+} // namespace sim

@@ -1,0 +1,39 @@
+#include "SimDevice.h"
+
+#include "driver/Clock.h"
+
+namespace sim {
+
+CSimDevice::CSimDevice(std::string description, std::string serial, bool hasMpsse, std::shared_ptr<Chip> chip)
+    : m_description(std::move(description)), m_serial(std::move(serial)), m_chip(std::move(chip)), m_port(hasMpsse)
+{
+}
+
+void CSimDevice::InjectRx(std::vector<std::uint8_t> bytes) { m_port.Arrive(std::move(bytes), Clock().NowMicros()); }
+
+void CSimDevice::Opened(std::uintptr_t handle, std::uint64_t nowMicros)
+{
+    m_handle = handle;
+    m_openUnplugs = m_chip->unplugs;
+    m_openedAt = nowMicros;
+    m_port.Restart();
+    m_mutedByTimer = false;
+    m_port.SetMute(m_muted);
+    for (const Stray& stray : strays)
+        m_port.Arrive(stray.bytes, nowMicros + std::uint64_t{stray.afterMs} * 1000u);
+}
+
+void CSimDevice::ApplyTimedFaults(std::uint64_t nowMicros)
+{
+    if (!IsOpen())
+        return;
+    const std::uint64_t open = nowMicros - m_openedAt;
+    if (unplugAfterMs && open >= std::uint64_t{*unplugAfterMs} * 1000u)
+        Unplug();
+    if (muteAfterMs && open >= std::uint64_t{*muteAfterMs} * 1000u) {
+        m_mutedByTimer = true;
+        m_port.SetMute(true);
+    }
+}
+
+} // namespace sim

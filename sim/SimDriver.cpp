@@ -1,0 +1,243 @@
+#include "SimDriver.h"
+
+#include "CallCost.h"
+#include "driver/Clock.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sim {
+
+CSimDevice& CSimDriver::AddDevice(std::unique_ptr<CSimDevice> device)
+{
+    m_devices.push_back(std::move(device));
+    return *m_devices.back();
+}
+
+CSimDevice* CSimDriver::FindDevice(std::string_view description)
+{
+    for (auto& device : m_devices) {
+        if (device->Description() == description)
+            return device.get();
+    }
+    return nullptr;
+}
+
+std::vector<CSimDevice*> CSimDriver::Listed()
+{
+    std::vector<CSimDevice*> listed;
+    for (auto& device : m_devices) {
+        if (device->IsPlugged())
+            listed.push_back(device.get());
+    }
+    return listed;
+}
+
+FT_STATUS CSimDriver::Enter(std::string_view function, std::uint64_t costMicros)
+{
+    Clock().Spend(costMicros);
+    const std::uint64_t now = Clock().NowMicros();
+    for (auto& device : m_devices)
+        device->ApplyTimedFaults(now);
+    return m_faults.Enter(function);
+}
+
+FT_STATUS CSimDriver::EnterHandle(FT_HANDLE handle, std::string_view function, std::uint64_t costMicros,
+                                  OpenHandle*& open)
+{
+    if (const FT_STATUS status = Enter(function, costMicros); status != FT_OK)
+        return status;
+    const auto found = m_handles.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (found == m_handles.end())
+        return FT_INVALID_HANDLE;
+    open = &found->second;
+    if (open->unplugs != open->device->Unplugs())
+        return FT_IO_ERROR;
+    return open->device->Faults().Enter(function);
+}
+
+FT_STATUS CSimDriver::FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle)
+{
+    if (const FT_STATUS status = Enter("FT_OpenEx", kUsbCallMicros); status != FT_OK)
+        return status;
+    if (name == nullptr || handle == nullptr || (flags != FT_OPEN_BY_DESCRIPTION && flags != FT_OPEN_BY_SERIAL_NUMBER))
+        return FT_INVALID_PARAMETER;
+
+    const std::string_view wanted(static_cast<const char*>(name));
+    CSimDevice* device = nullptr;
+    for (CSimDevice* listed : Listed()) {
+        const std::string& text = flags == FT_OPEN_BY_DESCRIPTION ? listed->Description() : listed->Serial();
+        if (text == wanted) {
+            device = listed;
+            break;
+        }
+    }
+    if (device == nullptr)
+        return FT_DEVICE_NOT_FOUND;
+    if (const FT_STATUS status = device->Faults().Enter("FT_OpenEx"); status != FT_OK)
+        return status;
+    if (device->IsOpen())
+        return FT_DEVICE_NOT_OPENED;
+
+    const std::uintptr_t id = m_nextHandle++;
+    m_handles[id] = OpenHandle{device, device->Unplugs(), kDefaultReadTimeoutMs};
+    device->Opened(id, Clock().NowMicros());
+    *handle = reinterpret_cast<FT_HANDLE>(id);
+    return FT_OK;
+}
+
+FT_STATUS CSimDriver::FT_Close(FT_HANDLE handle)
+{
+    if (const FT_STATUS status = Enter("FT_Close", kUsbCallMicros); status != FT_OK)
+        return status;
+    const auto found = m_handles.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (found == m_handles.end())
+        return FT_INVALID_HANDLE;
+    CSimDevice& device = *found->second.device;
+    // A removed device's handle is released all the same.
+    if (found->second.unplugs == device.Unplugs()) {
+        if (const FT_STATUS status = device.Faults().Enter("FT_Close"); status != FT_OK)
+            return status;
+        device.Closed();
+    }
+    m_handles.erase(found);
+    return FT_OK;
+}
+
+FT_STATUS CSimDriver::FT_ResetDevice(FT_HANDLE handle)
+{
+    OpenHandle* open = nullptr;
+    if (const FT_STATUS status = EnterHandle(handle, "FT_ResetDevice", kUsbCallMicros, open); status != FT_OK)
+        return status;
+    open->device->Port().PurgeReceive();
+    open->device->Port().PurgeTransmit();
+    return FT_OK;
+}
+
+FT_STATUS CSimDriver::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs)
+{
+    OpenHandle* open = nullptr;
+    if (const FT_STATUS status = EnterHandle(handle, "FT_SetLatencyTimer", kUsbCallMicros, open); status != FT_OK)
+        return status;
+    open->device->Port().SetLatency(latencyMs);
+    return FT_OK;
+}
+
+FT_STATUS CSimDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode)
+{
+    (void)mask;  // pin directions of the bit-bang modes; MPSSE does not use it
+    OpenHandle* open = nullptr;
+    if (const FT_STATUS status = EnterHandle(handle, "FT_SetBitMode", kUsbCallMicros, open); status != FT_OK)
+        return status;
+    if (mode != FT_BITMODE_RESET && mode != FT_BITMODE_MPSSE)
+        return FT_NOT_SUPPORTED;
+    open->device->Port().SetBitMode(mode);
+    return FT_OK;
+}
+
+FT_STATUS CSimDriver::FT_Purge(FT_HANDLE handle, std::uint32_t mask)
+{
+    OpenHandle* open = nullptr;
+    if (const FT_STATUS status = EnterHandle(handle, "FT_Purge", kUsbCallMicros, open); status != FT_OK)
+        return status;
+    if ((mask & ~(FT_PURGE_RX | FT_PURGE_TX)) != 0)
+        return FT_INVALID_PARAMETER;
+    if (mask & FT_PURGE_RX)
+        open->device->Port().PurgeReceive();
+    if (mask & FT_PURGE_TX)
+        open->device->Port().PurgeTransmit();
+    return FT_OK;
+}
+
+FT_STATUS CSimDriver::FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readMs, std::uint32_t writeMs)
+{
+    (void)writeMs;  // the simulated chip takes every write at once
+    OpenHandle* open = nullptr;
+    if (const FT_STATUS status = EnterHandle(handle, "FT_SetTimeouts", kHostCallMicros, open); status != FT_OK)
+        return status;
+    open->readTimeoutMs = readMs;
+    return FT_OK;
+}
+
+FT_STATUS CSimDriver::FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t length, std::uint32_t* written)
+{
+    OpenHandle* open = nullptr;
+    if (const FT_STATUS status = EnterHandle(handle, "FT_Write", kUsbCallMicros, open); status != FT_OK)
+        return status;
+    if (written == nullptr || (buffer == nullptr && length > 0))
+        return FT_INVALID_PARAMETER;
+    open->device->Port().Write(static_cast<const std::uint8_t*>(buffer), length);
+    *written = length;
+    return FT_OK;
+}
+
+FT_STATUS CSimDriver::FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t length, std::uint32_t* read)
+{
+    OpenHandle* open = nullptr;
+    if (const FT_STATUS status = EnterHandle(handle, "FT_Read", kHostCallMicros, open); status != FT_OK)
+        return status;
+    if (read == nullptr || (buffer == nullptr && length > 0))
+        return FT_INVALID_PARAMETER;
+
+    CSimDevice& device = *open->device;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t got = 0;
+    const std::uint64_t deadline = Clock().NowMicros() + std::uint64_t{open->readTimeoutMs} * 1000u;
+    for (;;) {
+        got += static_cast<std::uint32_t>(device.Port().Take(out + got, length - got));
+        const std::uint64_t now = Clock().NowMicros();
+        if (got == length || now >= deadline)
+            break;
+        std::uint64_t step = std::min(deadline - now, kReadStepMicros);
+        if (const auto next = device.Port().NextArrival(); next && *next > now)
+            step = std::min(step, *next - now);
+        Clock().SleepMicros(step);
+        device.ApplyTimedFaults(Clock().NowMicros());
+        if (open->unplugs != device.Unplugs()) {
+            *read = got;
+            return FT_IO_ERROR;
+        }
+    }
+    *read = got;
+    return FT_OK;
+}
+
+FT_STATUS CSimDriver::FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued)
+{
+    OpenHandle* open = nullptr;
+    if (const FT_STATUS status = EnterHandle(handle, "FT_GetQueueStatus", kHostCallMicros, open); status != FT_OK)
+        return status;
+    if (queued == nullptr)
+        return FT_INVALID_PARAMETER;
+    *queued = static_cast<std::uint32_t>(open->device->Port().Ready());
+    return FT_OK;
+}
+
+FT_STATUS CSimDriver::FT_ListDevices(void* first, void* second, std::uint32_t flags)
+{
+    if (const FT_STATUS status = Enter("FT_ListDevices", kHostCallMicros); status != FT_OK)
+        return status;
+    const std::vector<CSimDevice*> listed = Listed();
+
+    if (flags & FT_LIST_NUMBER_ONLY) {
+        if (first == nullptr)
+            return FT_INVALID_PARAMETER;
+        const auto count = static_cast<std::uint32_t>(listed.size());
+        std::memcpy(first, &count, sizeof count);
+        return FT_OK;
+    }
+    const std::uint32_t field = flags & ~FT_LIST_BY_INDEX;
+    if ((flags & FT_LIST_BY_INDEX) == 0 || (field != FT_OPEN_BY_DESCRIPTION && field != FT_OPEN_BY_SERIAL_NUMBER))
+        return FT_INVALID_PARAMETER;
+    const auto index = reinterpret_cast<std::uintptr_t>(first);
+    if (index >= listed.size())
+        return FT_DEVICE_NOT_FOUND;
+    if (second == nullptr)
+        return FT_INVALID_PARAMETER;
+    const std::string& text = field == FT_OPEN_BY_DESCRIPTION ? listed[index]->Description() : listed[index]->Serial();
+    // Texts are checked to fit the 64-byte field when the devices are made.
+    std::memcpy(second, text.c_str(), std::min<std::size_t>(text.size() + 1, kFtTextFieldSize));
+    return FT_OK;
+}
+
+} // namespace sim
