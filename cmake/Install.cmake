@@ -1,0 +1,28 @@
+# What `cmake --install` puts in place: the program and what a Linux desktop needs to offer it.
+include(GNUInstallDirs)
+
+set(PINVANE_APP_ID io.github.pinvane.Pinvane)
+# udev reads rules from /usr/lib/udev/rules.d and /usr/local/lib/udev/rules.d, not from a
+# multiarch libdir, so this stays a plain lib/ path under the prefix.
+set(PINVANE_UDEV_RULES_DIR lib/udev/rules.d CACHE STRING "Where the udev rule goes, relative to the prefix")
+
+set(_pinvane_linux ${PROJECT_SOURCE_DIR}/res/linux)
+set(_pinvane_icons ${PROJECT_SOURCE_DIR}/res/icons/hicolor)
+
+# The window helper's target; the data files below install without it.
+if(TARGET pinvane)
+  install(TARGETS pinvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+install(FILES ${_pinvane_linux}/${PINVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_pinvane_linux}/${PINVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(_size 16x16 32x32 48x48 256x256)
+  install(FILES ${_pinvane_icons}/${_size}/apps/${PINVANE_APP_ID}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}/apps)
+endforeach()
+install(FILES ${_pinvane_icons}/scalable/apps/${PINVANE_APP_ID}.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${_pinvane_linux}/70-pinvane.rules DESTINATION ${PINVANE_UDEV_RULES_DIR})
+install(FILES ${_pinvane_linux}/pinvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

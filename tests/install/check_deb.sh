@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds the Debian package from the build tree, checks its control data and maintainer scripts,
+# unpacks it into a scratch root and starts the program from there.
+# Usage: check_deb.sh CPACK BUILD_DIR
+# Exits 77 (skipped) while the program itself is not built.
+set -euo pipefail
+cpack=$1
+build=$2
+if [ ! -x "$build/bin/pinvane" ]; then
+  echo "skipped: pinvane is not built yet"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+problem() { echo "FAIL: $*" >&2; fail=1; }
+
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  exit 1
+fi
+debs=("$work"/out/pinvane_1.0.0.1_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no pinvane_1.0.0.1_<arch>.deb" >&2; ls "$work/out" >&2; exit 1; }
+deb=${debs[0]}
+field() { dpkg-deb -f "$deb" "$1"; }
+
+[ "$(field Package)" = pinvane ] || problem "Package: $(field Package)"
+[ "$(field Version)" = 1.0.0.1 ] || problem "Version: $(field Version)"
+[ "$(field Section)" = electronics ] || problem "Section: $(field Section)"
+[ -n "$(field Maintainer)" ] || problem "no Maintainer"
+[[ "$(field Recommends)" == *fonts-ipafont-gothic* ]] || problem "Recommends: $(field Recommends)"
+
+# Every library the program links directly must come from a package it depends on.
+depends=$(field Depends)
+objdump -p "$build/bin/pinvane" | awk '$1 == "NEEDED" {print $2}' >"$work/needed"
+ldd "$build/bin/pinvane" >"$work/ldd" 2>/dev/null || true
+while IFS= read -r lib; do
+  path=$(awk -v l="$lib" '$1 == l && $3 ~ /^\// {print $3}' "$work/ldd")
+  [ -n "$path" ] || continue
+  owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null || true)
+  pkg=${owner%%:*}
+  [ -n "$pkg" ] || continue
+  [[ ", $depends," == *", $pkg "* || ", $depends," == *", $pkg,"* || "$depends" == *"| $pkg"* ]] ||
+    problem "links $lib from $pkg, which Depends ($depends) leaves out"
+done <"$work/needed"
+
+# The payload: the same files the install rules put in place.
+dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
+for f in /usr/bin/pinvane /usr/share/applications/io.github.pinvane.Pinvane.desktop \
+         /usr/share/metainfo/io.github.pinvane.Pinvane.metainfo.xml /usr/lib/udev/rules.d/70-pinvane.rules \
+         /usr/share/man/man1/pinvane.1 /usr/share/icons/hicolor/scalable/apps/io.github.pinvane.Pinvane.svg \
+         /usr/share/icons/hicolor/16x16/apps/io.github.pinvane.Pinvane.png \
+         /usr/share/icons/hicolor/256x256/apps/io.github.pinvane.Pinvane.png; do
+  grep -qx -- "$f" "$work/contents" || problem "package lacks $f"
+done
+
+# The postinst reloads udev when it can and never fails the install when it cannot.
+dpkg-deb -e "$deb" "$work/control"
+postinst=$work/control/postinst
+if [ ! -x "$postinst" ]; then
+  problem "package has no executable postinst"
+else
+  mkdir -p "$work/fake"
+  cat >"$work/fake/udevadm" <<FAKE
+#!/bin/sh
+echo "\$*" >>"$work/udevadm.calls"
+exit \${FAKE_STATUS:-0}
+FAKE
+  chmod +x "$work/fake/udevadm"
+  PATH=$work/fake:/usr/bin:/bin sh "$postinst" configure || problem "postinst failed with a working udevadm"
+  grep -qx 'control --reload-rules' "$work/udevadm.calls" || problem "postinst did not reload the rules"
+  grep -q '^trigger' "$work/udevadm.calls" || problem "postinst did not trigger the devices"
+  FAKE_STATUS=1 PATH=$work/fake:/usr/bin:/bin sh "$postinst" configure ||
+    problem "postinst failed when udevadm fails (as in a container)"
+  PATH=$work/nowhere /bin/sh "$postinst" configure || problem "postinst failed without udevadm"
+fi
+
+# Started from the unpacked package, outside any desktop session.
+dpkg-deb -x "$deb" "$work/root"
+set +e
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/pinvane" --version 2>"$work/stderr")
+status=$?
+set -e
+[ $status -eq 0 ] || { problem "pinvane --version exited $status"; cat "$work/stderr" >&2; }
+[ "$out" = "pinvane 1.0.0.1" ] || problem "pinvane --version printed '$out'"
+
+[ $fail -eq 0 ] && echo "package $(basename "$deb") OK"
+exit $fail
