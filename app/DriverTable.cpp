@@ -1,10 +1,22 @@
 #include "DriverTable.h"
 
+#include "driver/d2xx/LoadD2xxDriver.h"
 #include "sim/CreateDriver.h"
 
 ChosenDriver ChooseDriver(const CommandLine& line)
 {
     ChosenDriver chosen;
+    // With no driver asked for, the vendor's library where it is installed, else the next best
+    // below. A library that is not there is the common case on Linux and goes unmentioned.
+    if (line.driver == CommandLine::Driver::Default) {
+        std::string whyNot;
+        chosen.driver = LoadD2xxDriver(whyNot);
+        if (chosen.driver != nullptr) {
+            chosen.name = "d2xx";
+            return chosen;
+        }
+    }
+
     switch (line.driver) {
     case CommandLine::Driver::Sim:
         chosen.name = "sim";
@@ -14,9 +26,15 @@ ChosenDriver ChooseDriver(const CommandLine& line)
             chosen.error = e.what();
         }
         break;
-    case CommandLine::Driver::D2xx:
-        chosen.error = "the d2xx driver is not built into this program";
+    case CommandLine::Driver::D2xx: {
+        std::string whyNot;
+        chosen.driver = LoadD2xxDriver(whyNot);
+        if (chosen.driver != nullptr)
+            chosen.name = "d2xx";
+        else
+            chosen.error = "cannot use the d2xx driver: " + whyNot;
         break;
+    }
     case CommandLine::Driver::LibFtdi:
         chosen.error = "the libftdi driver is not built into this program";
         break;

@@ -1,0 +1,116 @@
+#include "D2xxDriver.h"
+
+namespace d2xx {
+
+namespace {
+
+template <class Fn>
+bool Bind(const CD2xxLibrary& library, Function which, Fn& slot)
+{
+    const Proc proc = library.Resolve(kFunctions[which]);
+    slot = reinterpret_cast<Fn>(proc);
+    return proc != nullptr;
+}
+
+} // namespace
+
+const FunctionEntry* ResolveFunctions(const CD2xxLibrary& library, Functions& functions)
+{
+    Functions found{};
+    const bool bound[kFunctionCount] = {
+        Bind(library, kOpenEx, found.openEx),
+        Bind(library, kClose, found.close),
+        Bind(library, kResetDevice, found.resetDevice),
+        Bind(library, kSetLatencyTimer, found.setLatencyTimer),
+        Bind(library, kSetBitMode, found.setBitMode),
+        Bind(library, kPurge, found.purge),
+        Bind(library, kSetTimeouts, found.setTimeouts),
+        Bind(library, kWrite, found.write),
+        Bind(library, kRead, found.read),
+        Bind(library, kGetQueueStatus, found.getQueueStatus),
+        Bind(library, kListDevices, found.listDevices),
+    };
+    for (std::size_t i = 0; i < kFunctionCount; ++i) {
+        if (!bound[i])
+            return &kFunctions[i];
+    }
+    functions = found;
+    return nullptr;
+}
+
+} // namespace d2xx
+
+CD2xxDriver::CD2xxDriver(std::unique_ptr<d2xx::CD2xxLibrary> library, const d2xx::Functions& functions)
+    : m_library(std::move(library)), m_fn(functions)
+{
+}
+
+FT_STATUS CD2xxDriver::FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle)
+{
+    if (handle == nullptr)
+        return FT_INVALID_PARAMETER;
+    // The caller relies on its storage staying as it was when the open fails, whatever the
+    // library writes there meanwhile.
+    FT_HANDLE opened = nullptr;
+    const FT_STATUS status = m_fn.openEx(name, flags, &opened);
+    if (status == FT_OK) {
+        m_open.insert(opened);
+        *handle = opened;
+    }
+    return status;
+}
+
+FT_STATUS CD2xxDriver::FT_Close(FT_HANDLE handle)
+{
+    if (!Knows(handle))
+        return FT_INVALID_HANDLE;
+    const FT_STATUS status = m_fn.close(handle);
+    if (status == FT_OK)
+        m_open.erase(handle);
+    return status;
+}
+
+FT_STATUS CD2xxDriver::FT_ResetDevice(FT_HANDLE handle)
+{
+    return Knows(handle) ? m_fn.resetDevice(handle) : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CD2xxDriver::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs)
+{
+    return Knows(handle) ? m_fn.setLatencyTimer(handle, latencyMs) : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CD2xxDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode)
+{
+    return Knows(handle) ? m_fn.setBitMode(handle, mask, mode) : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CD2xxDriver::FT_Purge(FT_HANDLE handle, std::uint32_t mask)
+{
+    return Knows(handle) ? m_fn.purge(handle, mask) : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CD2xxDriver::FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readMs, std::uint32_t writeMs)
+{
+    return Knows(handle) ? m_fn.setTimeouts(handle, readMs, writeMs) : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CD2xxDriver::FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t length, std::uint32_t* written)
+{
+    return Knows(handle) ? m_fn.write(handle, buffer, length, written) : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CD2xxDriver::FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t length, std::uint32_t* read)
+{
+    return Knows(handle) ? m_fn.read(handle, buffer, length, read) : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CD2xxDriver::FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued)
+{
+    return Knows(handle) ? m_fn.getQueueStatus(handle, queued) : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CD2xxDriver::FT_ListDevices(void* first, void* second, std::uint32_t flags)
+{
+    return m_fn.listDevices(first, second, flags);
+}

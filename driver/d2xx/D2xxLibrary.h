@@ -1,0 +1,38 @@
+#pragma once
+// The vendor's library, loaded at run time by the platform's rule:
+// - Linux: "libftd2xx.so" through the dynamic loader's normal search, functions bound by name;
+// - Windows: "FTD2XX.dll" from the system directory only, functions bound by ordinal, so that a
+//   copy planted in the current or the program's directory is never loaded.
+// The object owns the loaded library and unloads it when destroyed.
+#include "D2xxFunctionTable.h"
+
+#include <memory>
+#include <string>
+
+namespace d2xx {
+
+// Any function's address; cast to its own type before the call.
+using Proc = void (*)();
+
+class CD2xxLibrary {
+public:
+    // The library's file name as the loader is asked for it.
+    static const char* FileName();
+
+    // Loads the library; null with the loader's reason in whyNot when it cannot be loaded.
+    static std::unique_ptr<CD2xxLibrary> Load(std::string& whyNot);
+
+    ~CD2xxLibrary();
+    CD2xxLibrary(const CD2xxLibrary&) = delete;
+    CD2xxLibrary& operator=(const CD2xxLibrary&) = delete;
+
+    // The function's address (by name or by ordinal, as the platform binds), or null.
+    Proc Resolve(const FunctionEntry& entry) const;
+
+private:
+    explicit CD2xxLibrary(void* module) : m_module(module) {}
+
+    void* m_module;  // dlopen handle or HMODULE
+};
+
+} // namespace d2xx
