@@ -7,6 +7,7 @@
 
 #include "driver/FtDevice.h"
 #include "driver/FtDriver.h"
+#include "driver/VirtualClock.h"
 #include "driver/d2xx/D2xxLibrary.h"
 #include "driver/d2xx/LoadD2xxDriver.h"
 #include "mpsse/BringUpMpsse.h"
@@ -64,29 +65,40 @@ CycleResult RunThrough(IFtDriver& driver, const std::string& description)
     return result;
 }
 
-std::unique_ptr<IFtDriver> LoadOrFail()
-{
-    std::string whyNot;
-    std::unique_ptr<IFtDriver> driver = LoadD2xxDriver(whyNot);
-    EXPECT_NE(driver, nullptr) << whyNot;
-    return driver;
-}
+// The complete stand-in, loaded, with its chip on the test's virtual clock.
+class D2xxStandIn : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string whyNot;
+        m_loaded = LoadD2xxDriver(whyNot);
+        ASSERT_NE(m_loaded, nullptr) << whyNot;
+        StandInUseClock(&m_clock);
+    }
+    void TearDown() override
+    {
+        if (m_loaded != nullptr)
+            StandInUseClock(nullptr);
+    }
+
+    CVirtualClock m_clock;
+    CScopedClock m_useClock{m_clock};
+    std::unique_ptr<IFtDriver> m_loaded;
+};
 
 } // namespace
 
 // The library's path gives what the simulated driver gives in-process: the same list, a
 // synchronised engine and the same pin levels, cycle by cycle.
-TEST(D2xxStandIn, ListsAndRunsThePinCycleLikeTheSimulatedChip)
+TEST_F(D2xxStandIn, ListsAndRunsThePinCycleLikeTheSimulatedChip)
 {
-    std::unique_ptr<IFtDriver> loaded = LoadOrFail();
-    ASSERT_NE(loaded, nullptr);
     std::unique_ptr<IFtDriver> direct = sim::CreateDriver("");
 
-    const std::vector<ListedDevice> listed = ListThrough(*loaded);
+    const std::vector<ListedDevice> listed = ListThrough(*m_loaded);
     ASSERT_FALSE(listed.empty());
     EXPECT_EQ(listed, ListThrough(*direct));
 
-    const CycleResult viaLibrary = RunThrough(*loaded, listed.front().description);
+    const CycleResult viaLibrary = RunThrough(*m_loaded, listed.front().description);
     const CycleResult inProcess = RunThrough(*direct, listed.front().description);
     EXPECT_EQ(viaLibrary.synced, 1);
     ASSERT_EQ(viaLibrary.pins.size(), inProcess.pins.size());
@@ -98,11 +110,9 @@ TEST(D2xxStandIn, ListsAndRunsThePinCycleLikeTheSimulatedChip)
 }
 
 // A failed open must leave the channel closed, although the library writes over the handle.
-TEST(D2xxStandIn, FailedOpenLeavesTheChannelClosed)
+TEST_F(D2xxStandIn, FailedOpenLeavesTheChannelClosed)
 {
-    std::unique_ptr<IFtDriver> loaded = LoadOrFail();
-    ASSERT_NE(loaded, nullptr);
-    CScopedFtDriver scoped(*loaded);
+    CScopedFtDriver scoped(*m_loaded);
     CFtDevice device;
 
     const Raised raised = Catch([&] { device.OpenEx("No such device", FT_OPEN_BY_DESCRIPTION); });
@@ -115,12 +125,10 @@ TEST(D2xxStandIn, FailedOpenLeavesTheChannelClosed)
 
 // Calls on a closed channel, or after the handle was closed, fail as an invalid handle and never
 // hand the stale value to the library.
-TEST(D2xxStandIn, StaleHandlesStopBeforeTheLibrary)
+TEST_F(D2xxStandIn, StaleHandlesStopBeforeTheLibrary)
 {
-    std::unique_ptr<IFtDriver> loaded = LoadOrFail();
-    ASSERT_NE(loaded, nullptr);
-    CScopedFtDriver scoped(*loaded);
-    const std::string description = ListThrough(*loaded).at(0).description;
+    CScopedFtDriver scoped(*m_loaded);
+    const std::string description = ListThrough(*m_loaded).at(0).description;
 
     const std::vector<std::pair<const char*, std::function<void(CFtDevice&)>>> calls = {
         {"FT_ResetDevice", [](CFtDevice& d) { d.ResetDevice(); }},

@@ -1,6 +1,7 @@
 #pragma once
 // What the tests of the vendor-library backend share: the loaded stand-in's own counter, and a
 // driver failure caught and owned.
+#include "driver/Clock.h"
 #include "driver/FtException.h"
 
 #include <cstdint>
@@ -12,6 +13,9 @@ bool StandInLoaded();
 
 // Calls with a handle the stand-in never gave out, as counted by the stand-in loaded in this process.
 std::uint32_t StandInForeignHandles();
+
+// Runs the loaded stand-in's simulated chip on the given clock (null: its steady clock).
+void StandInUseClock(IClock* clock);
 
 struct Raised {
     bool raised = false;

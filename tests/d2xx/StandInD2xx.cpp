@@ -2,9 +2,13 @@
 // chip of the default scenario, exported under their names (Linux) or by ordinal only (Windows),
 // as the vendor's library exports them. It is loaded through the platform's real loader.
 //
+// A test hands the library its own clock, so that the simulated chip and the program share one
+// time (a virtual one in the tests) as a chip and its host share real time.
+//
 // It is stricter than the program may count on from the vendor's library, so the tests see the
 // driver's guards at work: it counts handles it never gave out instead of trusting them, and a
 // failing open overwrites the caller's handle storage.
+#include "driver/Clock.h"
 #include "driver/d2xx/D2xxApi.h"
 #include "sim/CreateDriver.h"
 
@@ -108,6 +112,9 @@ FT_STATUS PINVANE_D2XX_API FT_ListDevices(void* first, void* second, DWORD flags
 
 // For the tests: how many calls came with a handle this library never gave out or had closed.
 std::uint32_t PinvaneStandInForeignHandles() { return StandIn().foreignHandles; }
+
+// For the tests: the clock the simulated chip runs on (not owned; null for the steady clock).
+void PinvaneStandInUseClock(IClock* clock) { SetClock(clock); }
 
 } // extern "C"
 
