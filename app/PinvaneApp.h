@@ -1,0 +1,11 @@
+#pragma once
+// The application object: runs the main dialog once and ends the program when it closes.
+#include "ui/WinApp.h"
+
+class CPinvaneApp : public CWinApp {
+public:
+    CPinvaneApp();
+    ~CPinvaneApp() override;
+
+    bool StartInstance() override;
+};

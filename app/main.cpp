@@ -1,0 +1,57 @@
+// Start-up: the command line and the driver are settled before any window exists; then the
+// application object runs the main dialog.
+#include "CommandLine.h"
+#include "DriverTable.h"
+#include "PinvaneApp.h"
+#include "ui/qt/QtPlatform.h"
+
+#include <QApplication>
+#include <cstdio>
+
+namespace {
+
+// The one application object, alive from before main until the process ends.
+CPinvaneApp theApp;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string program = CWinApp::ExecutableName(argc > 0 && argv[0] != nullptr ? argv[0] : "pinvane");
+    const CommandLine line = ParseCommandLine(argc, argv);
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "pinvane: %s\nTry '%s --help' for more information.\n", line.error.c_str(), program.c_str());
+        return 2;
+    }
+    if (line.help) {
+        std::fputs(UsageText(program).c_str(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::puts("pinvane 1.0.0.1");
+        return 0;
+    }
+
+    ChosenDriver chosen = ChooseDriver(line);
+    if (!chosen.error.empty()) {
+        std::fprintf(stderr, "pinvane: %s\n", chosen.error.c_str());
+        return 2;
+    }
+    std::fprintf(stderr, "pinvane: using the %s driver\n", chosen.name.c_str());
+    if (chosen.driver)
+        SetFtDriver(chosen.driver.get());
+
+    // Qt must not take our arguments for its own; it gets the program name only.
+    int qtArgc = 1;
+    static char fallbackName[] = "pinvane";
+    char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
+    QApplication qtApp(qtArgc, qtArgv);
+    theApp.InitApplication(QCoreApplication::applicationFilePath().toStdString());
+    QApplication::setApplicationName(QString::fromStdString(theApp.m_pszAppName));
+    CQtToolkit toolkit;
+
+    theApp.StartInstance();
+
+    SetFtDriver(nullptr);
+    return 0;
+}

@@ -1,0 +1,243 @@
+// The main dialog's states and transitions, driven by clicks on its real window.
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainDialog : public CDialogTest {
+protected:
+    void SetUp() override
+    {
+        m_driver.devices = {{"FT232H A", "FT0001"}};
+        m_driver.AnswerLikeMpsse(0x5A, 0xC3);
+    }
+    std::function<ControlStates()> Snapshot()
+    {
+        return [this] { return States(); };
+    }
+};
+
+TEST_F(MainDialog, StartsClosedWithFocusOnOpen)
+{
+    Show();
+    EXPECT_EQ(States(), kClosedState);
+    EXPECT_EQ(QApplication::focusWidget(), Button(IDC_OPEN_BUTTON));
+    EXPECT_FALSE(m_dlg->m_device.IsOpen());
+}
+
+TEST_F(MainDialog, OpenRunsTheCycleAndCloseStopsIt)
+{
+    Show();
+    CBoxAnswerer answerer;
+    ClickOpen(&answerer);
+    EXPECT_TRUE(answerer.boxes.empty());
+    EXPECT_EQ(States(), kRunningState);
+    EXPECT_EQ(m_dlg->m_bRunning, 1);
+    ASSERT_TRUE(WaitForTicks(2));
+
+    // The Data boxes show the levels read: 0x5A low, 0xC3 high.
+    EXPECT_EQ(m_dlg->GetCheckByte(IDC_GPIOL_DATA0), 0x5A);
+    EXPECT_EQ(m_dlg->GetCheckByte(IDC_GPIOH_DATA0), 0xC3);
+    EXPECT_TRUE(Check(IDC_GPIOL_DATA0 + 1)->isChecked());
+    EXPECT_FALSE(Check(IDC_GPIOL_DATA0)->isChecked());
+
+    ClickClose();
+    EXPECT_EQ(States(), kClosedState);
+    EXPECT_FALSE(m_dlg->m_device.IsOpen());
+    const int after = Exchanges();
+    QTest::qWait(150);
+    EXPECT_EQ(Exchanges(), after) << "the cycle went on after Close";
+    // The boxes keep their states through Close.
+    EXPECT_EQ(m_dlg->GetCheckByte(IDC_GPIOL_DATA0), 0x5A);
+}
+
+TEST_F(MainDialog, TickDrivesWhatTheBoxesShowAndPartialCountsAsOne)
+{
+    Show();
+    ClickOpen();
+    ASSERT_TRUE(WaitForTicks(1));
+    // User clicks: GPIOL Dir bit 0 and GPIOH Dir bit 7 become outputs.
+    QTest::mouseClick(Check(IDC_GPIOL_DIR0), Qt::LeftButton);
+    QTest::mouseClick(Check(IDC_GPIOH_DIR0 + 7), Qt::LeftButton);
+    // A third state, which only the program can set, still counts as 1.
+    Check(IDC_GPIOL_DIR0 + 3)->setCheckState(Qt::PartiallyChecked);
+    ASSERT_TRUE(WaitForTicks(2));
+
+    const auto& calls = m_driver.calls;
+    auto low = std::find_if(calls.rbegin(), calls.rend(),
+                            [](const RecordedCall& c) { return c.function == "FT_Write" && c.bytes[0] == 0x80; });
+    auto high = std::find_if(calls.rbegin(), calls.rend(),
+                             [](const RecordedCall& c) { return c.function == "FT_Write" && c.bytes[0] == 0x82; });
+    ASSERT_NE(low, calls.rend());
+    ASSERT_NE(high, calls.rend());
+    // The data driven is the level read on the tick before.
+    EXPECT_EQ(low->bytes, (std::vector<std::uint8_t>{0x80, 0x5A, 0x09}));
+    EXPECT_EQ(high->bytes, (std::vector<std::uint8_t>{0x82, 0xC3, 0x80}));
+}
+
+TEST_F(MainDialog, OutsideLevelTurnsTheBoxAndIsDrivenNext)
+{
+    Show();
+    ClickOpen();
+    ASSERT_TRUE(WaitForTicks(1));
+    QTest::mouseClick(Check(IDC_GPIOL_DIR0 + 1), Qt::LeftButton);  // bit 1 is an output, driven high
+    // Something outside pulls bit 1 low.
+    m_driver.AnswerLikeMpsse(0x58, 0xC3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Check(IDC_GPIOL_DATA0 + 1)->isChecked(); }, 10000));
+    ASSERT_TRUE(WaitForTicks(1));
+    const auto& calls = m_driver.calls;
+    auto low = std::find_if(calls.rbegin(), calls.rend(),
+                            [](const RecordedCall& c) { return c.function == "FT_Write" && c.bytes[0] == 0x80; });
+    EXPECT_EQ(low->bytes[1], 0x58);
+}
+
+TEST_F(MainDialog, SyncFaultLeavesTheChannelOpenIdle)
+{
+    m_driver.OnWrite({});  // the engine never answers
+    Show();
+    CBoxAnswerer answerer(Snapshot());
+    ClickOpen(&answerer);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    const ShownBox& box = answerer.boxes[0];
+    EXPECT_EQ(box.text, "MPSSE sync fault.");
+    EXPECT_EQ(box.caption, QApplication::applicationName());
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_EQ(box.buttons, QMessageBox::Ok);
+    EXPECT_TRUE(box.waitCursor) << "the sync fault shows while the wait cursor is on";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    EXPECT_EQ(States(), kIdleState);
+    EXPECT_TRUE(m_dlg->m_device.IsOpen());
+    EXPECT_EQ(m_dlg->m_bRunning, 0);
+
+    ClickClose();
+    EXPECT_EQ(States(), kClosedState);
+    EXPECT_FALSE(m_dlg->m_device.IsOpen());
+}
+
+struct OpenFailure {
+    const char* function;
+    FT_STATUS status;
+    int nth;
+    const char* text;
+    bool staysOpen;
+};
+
+class FailingOpen : public MainDialog, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(FailingOpen, ShowsTheFailureAfterTheWaitCursor)
+{
+    const OpenFailure& f = GetParam();
+    m_driver.Fail(f.function, f.status, f.nth);
+    Show();
+    CBoxAnswerer answerer(Snapshot());
+    ClickOpen(&answerer);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, f.text);
+    EXPECT_EQ(answerer.boxes[0].caption, QApplication::applicationName());
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Warning);
+    EXPECT_FALSE(answerer.boxes[0].waitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(m_dlg->m_device.IsOpen(), f.staysOpen);
+    EXPECT_EQ(States(), f.staysOpen ? kIdleState : kClosedState);
+    EXPECT_EQ(m_dlg->m_bRunning, 0);
+    if (f.staysOpen) {
+        ClickClose();
+        EXPECT_EQ(States(), kClosedState);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailingOpen,
+    ::testing::Values(OpenFailure{"FT_OpenEx", FT_DEVICE_NOT_FOUND, 1, "FT_OpenEx : FT_DEVICE_NOT_FOUND (Sta=2)", false},
+                      OpenFailure{"FT_SetBitMode", FT_IO_ERROR, 2, "FT_SetBitMode : FT_IO_ERROR (Sta=4)", true},
+                      OpenFailure{"FT_GetQueueStatus", FT_IO_ERROR, 1, "FT_GetQueueStatus : FT_IO_ERROR (Sta=4)", true}));
+
+TEST_F(MainDialog, FailingTickClosesBeforeItsMessage)
+{
+    Show();
+    ClickOpen();
+    ASSERT_TRUE(WaitForTicks(1));
+    CBoxAnswerer answerer(Snapshot());
+    m_driver.Fail("FT_Read", FT_IO_ERROR, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.boxes.empty(); }, 10000));
+    EXPECT_EQ(answerer.boxes[0].text, "FT_Read : FT_IO_ERROR (Sta=4)");
+    EXPECT_EQ(answerer.boxes[0].states, kClosedState) << "the controls must be closed when the message shows";
+    EXPECT_EQ(States(), kClosedState);
+    EXPECT_FALSE(m_dlg->m_device.IsOpen());
+    const int after = Exchanges();
+    QTest::qWait(150);
+    EXPECT_EQ(Exchanges(), after);
+    EXPECT_EQ(answerer.boxes.size(), 1u);
+}
+
+TEST_F(MainDialog, RefusedCloseStaysOpenIdleWithoutMessage)
+{
+    Show();
+    ClickOpen();
+    m_driver.Fail("FT_Close", FT_IO_ERROR, 1);
+    CBoxAnswerer answerer;
+    ClickClose();
+    EXPECT_TRUE(answerer.boxes.empty());
+    EXPECT_EQ(States(), kIdleState);
+    EXPECT_EQ(m_dlg->m_bRunning, 0);
+    ClickClose();  // the second try succeeds
+    EXPECT_EQ(States(), kClosedState);
+}
+
+TEST_F(MainDialog, RefusedCloseAfterFailingTickShowsOnlyTheTickFailure)
+{
+    Show();
+    ClickOpen();
+    ASSERT_TRUE(WaitForTicks(1));
+    CBoxAnswerer answerer(Snapshot());
+    m_driver.Fail("FT_Close", FT_IO_ERROR, 1);
+    m_driver.Fail("FT_Write", FT_IO_ERROR, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.boxes.empty(); }, 10000));
+    QTest::qWait(100);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "FT_Write : FT_IO_ERROR (Sta=4)");
+    EXPECT_EQ(answerer.boxes[0].states, kIdleState);
+    EXPECT_EQ(States(), kIdleState);
+    EXPECT_TRUE(m_dlg->m_device.IsOpen());
+}
+
+TEST_F(MainDialog, OtherTimersAndIdleTicksChangeNothing)
+{
+    m_driver.OnWrite({});
+    Show();
+    ClickOpen();  // sync fault: open, idle
+    ASSERT_EQ(States(), kIdleState);
+    const std::size_t calls = m_driver.calls.size();
+    // Timer 1 while the cycle is off, and a timer of another id.
+    m_window->SetTimer(1, 5);
+    m_window->SetTimer(7, 5);
+    QTest::qWait(100);
+    m_window->KillTimer(1);
+    m_window->KillTimer(7);
+    EXPECT_EQ(m_driver.calls.size(), calls);
+    EXPECT_EQ(States(), kIdleState);
+}
+
+TEST_F(MainDialog, ChecksSurviveCloseAndDriveTheNextOpen)
+{
+    Show();
+    ClickOpen();
+    ASSERT_TRUE(WaitForTicks(1));
+    QTest::mouseClick(Check(IDC_GPIOH_DIR0 + 2), Qt::LeftButton);
+    ClickClose();
+    EXPECT_TRUE(Check(IDC_GPIOH_DIR0 + 2)->isChecked());
+    m_driver.calls.clear();
+    ClickOpen();
+    ASSERT_TRUE(WaitForTicks(1));
+    auto first = std::find_if(m_driver.calls.begin(), m_driver.calls.end(),
+                              [](const RecordedCall& c) { return c.function == "FT_Write" && c.bytes[0] == 0x82; });
+    ASSERT_NE(first, m_driver.calls.end());
+    EXPECT_EQ(first->bytes, (std::vector<std::uint8_t>{0x82, 0xC3, 0x04}));
+}
+
+} // namespace

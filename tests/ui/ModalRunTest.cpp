@@ -1,0 +1,251 @@
+// The main dialog's modal run: Enter, Esc, the close box, the About box while the cycle runs,
+// and the help key.
+#include "UiTestSupport.h"
+#include "ui/AboutDlg.h"
+#include "ui/WinApp.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+CQtDialogWindow* WindowWithTemplate(QWidget* widget, int templateId)
+{
+    auto* window = dynamic_cast<CQtDialogWindow*>(widget);
+    return window != nullptr && window->TemplateId() == templateId ? window : nullptr;
+}
+
+// Records help requests instead of showing them.
+class CHelpRecorder : public CWinApp {
+public:
+    void OnHelp(unsigned topic) override { topics.push_back(topic); }
+    std::vector<unsigned> topics;
+};
+
+class ModalRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_driver.devices = {{"FT232H A", "FT0001"}};
+        m_driver.AnswerLikeMpsse(0x0F, 0xF0);
+    }
+    // Runs the main dialog modally as the application does, with `script` driving it.
+    std::intptr_t Run(std::function<bool(CQtDialogWindow&)> script)
+    {
+        CModalStep step([&](QWidget* modal) {
+            CQtDialogWindow* window = WindowWithTemplate(modal, IDD_PINVANE_DIALOG);
+            if (window == nullptr || !window->isVisible())
+                return false;
+            return script(*window);
+        });
+        m_app.m_pMainWnd = &m_dlg;
+        const std::intptr_t result = m_dlg.DoModal();
+        m_app.m_pMainWnd = nullptr;
+        EXPECT_TRUE(step.Done());
+        return result;
+    }
+    static void Open(CQtDialogWindow& window)
+    {
+        QTest::mouseClick(qobject_cast<QPushButton*>(window.Control(IDC_OPEN_BUTTON)), Qt::LeftButton);
+    }
+    int Exchanges() const
+    {
+        return static_cast<int>(std::count_if(m_driver.calls.begin(), m_driver.calls.end(), [](const RecordedCall& c) {
+            return c.function == "FT_Write" && c.bytes[0] == 0x80;
+        }));
+    }
+    bool WaitForTicks(int n)
+    {
+        const int target = Exchanges() + n;
+        return QTest::qWaitFor([&] { return Exchanges() >= target; }, 10000);
+    }
+
+    CRecordingDriver m_driver;
+    CScopedFtDriver m_scopedDriver{m_driver};
+    CVirtualClock m_clock;
+    CScopedClock m_scopedClock{m_clock};
+    CHelpRecorder m_app;
+    CPinvaneDlg m_dlg;
+};
+
+TEST_F(ModalRun, EnterDoesNotEndTheDialogEscDoes)
+{
+    bool stillVisibleAfterEnter = false;
+    const std::intptr_t result = Run([&](CQtDialogWindow& window) {
+        Open(window);
+        QTest::keyClick(&window, Qt::Key_Return);
+        QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::qWait(20);
+        stillVisibleAfterEnter = window.isVisible();
+        QTest::keyClick(&window, Qt::Key_Escape);
+        return true;
+    });
+    EXPECT_TRUE(stillVisibleAfterEnter);
+    EXPECT_EQ(result, IDCANCEL_COMMAND);
+    // The cycle ran when Esc came; the channel is still open until the dialog goes.
+    EXPECT_TRUE(m_dlg.m_device.IsOpen());
+}
+
+TEST_F(ModalRun, TheCloseBoxEndsTheRunningDialog)
+{
+    const std::intptr_t result = Run([&](CQtDialogWindow& window) {
+        Open(window);
+        if (!WaitForTicks(1))
+            return true;
+        window.close();
+        return true;
+    });
+    EXPECT_EQ(result, IDCANCEL_COMMAND);
+    const int after = Exchanges();
+    QTest::qWait(120);
+    EXPECT_EQ(Exchanges(), after) << "timer 1 must end with the window";
+}
+
+TEST_F(ModalRun, SystemCommandCloseEndsTheDialog)
+{
+    const std::intptr_t result = Run([&](CQtDialogWindow&) {
+        m_dlg.OnSysCommand(SC_CLOSE, 0);
+        return true;
+    });
+    EXPECT_EQ(result, IDCANCEL_COMMAND);
+}
+
+TEST_F(ModalRun, AboutBoxKeepsTheCycleRunning)
+{
+    bool aboutSeen = false;
+    bool followedPins = false;
+    bool mainBlocked = false;
+    QString aboutText;
+    CModalStep about([&](QWidget* modal) {
+        CQtDialogWindow* box = WindowWithTemplate(modal, IDD_ABOUTBOX);
+        if (box == nullptr || !box->isVisible())
+            return false;
+        aboutSeen = true;
+        mainBlocked = box->isModal() && box->parentWidget() == CQtDialogWindow::Of(m_dlg);
+        for (QLabel* label : box->findChildren<QLabel*>())
+            aboutText += label->text() + "|";
+        // The pins change while the About box is up; the Data boxes follow them.
+        m_driver.AnswerLikeMpsse(0xA5, 0x3C);
+        followedPins = QTest::qWaitFor([&] {
+            return m_dlg.GetCheckByte(IDC_GPIOL_DATA0) == 0xA5 && m_dlg.GetCheckByte(IDC_GPIOH_DATA0) == 0x3C;
+        }, 10000);
+        QTest::keyClick(box, Qt::Key_Return);  // OK is the default button
+        return true;
+    });
+    bool runningAfter = false;
+    Run([&](CQtDialogWindow& window) {
+        Open(window);
+        // About command numbers keep their low four bits for the platform.
+        m_dlg.OnSysCommand(IDM_ABOUTBOX | 0x3, 0);
+        runningAfter = window.isVisible() && m_dlg.m_bRunning == 1 && window.IsControlEnabled(IDC_CLOSE_BUTTON) &&
+                       window.IsControlEnabled(IDC_GPIOL_DIR0) && !window.IsControlEnabled(IDC_OPEN_BUTTON);
+        runningAfter = runningAfter && WaitForTicks(1);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        return true;
+    });
+    EXPECT_TRUE(aboutSeen);
+    EXPECT_TRUE(followedPins);
+    EXPECT_TRUE(mainBlocked);
+    EXPECT_TRUE(aboutText.contains("Pinvane Version 1.0.0.1|")) << aboutText.toStdString();
+    EXPECT_TRUE(runningAfter) << "after OK the cycle goes on as before";
+}
+
+TEST_F(ModalRun, ContextMenuOffersTheAboutItemFromTheKeyboard)
+{
+    QString itemText;
+    bool aboutSeen = false;
+    CModalStep menu([&](QWidget*) {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (popup == nullptr)
+            return false;
+        for (QAction* action : popup->actions())
+            if (!action->isSeparator())
+                itemText = action->text();
+        QTest::keyClick(popup, Qt::Key_A);  // the item's mnemonic
+        return true;
+    });
+    CModalStep about([&](QWidget* modal) {
+        CQtDialogWindow* box = WindowWithTemplate(modal, IDD_ABOUTBOX);
+        if (box == nullptr || !box->isVisible())
+            return false;
+        aboutSeen = true;
+        QTest::keyClick(box, Qt::Key_Escape);
+        return true;
+    });
+    Run([&](CQtDialogWindow& window) {
+        QTest::keyClick(&window, Qt::Key_F10, Qt::ShiftModifier);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        return true;
+    });
+    EXPECT_EQ(itemText, "バージョン情報 Pinvane(&A)...");
+    EXPECT_TRUE(aboutSeen);
+}
+
+TEST_F(ModalRun, F1AsksForTheTopicOfEachDialogOnce)
+{
+    CModalStep about([&](QWidget* modal) {
+        CQtDialogWindow* box = WindowWithTemplate(modal, IDD_ABOUTBOX);
+        if (box == nullptr || !box->isVisible())
+            return false;
+        QTest::keyClick(box, Qt::Key_F1);
+        QTest::keyClick(box, Qt::Key_Escape);
+        return true;
+    });
+    Run([&](CQtDialogWindow& window) {
+        QTest::keyClick(&window, Qt::Key_F1);
+        QTest::keyClick(&window, Qt::Key_F1, Qt::ShiftModifier);
+        QTest::keyClick(&window, Qt::Key_F1, Qt::ControlModifier);
+        QTest::keyClick(&window, Qt::Key_F1, Qt::AltModifier);
+        m_dlg.OnSysCommand(IDM_ABOUTBOX, 0);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        return true;
+    });
+    EXPECT_EQ(m_app.topics, (std::vector<unsigned>{0x20066, 0x20064}));
+}
+
+TEST(DestroyedDialog, ClosesItsChannelWithoutAMessageEvenIfRefused)
+{
+    CRecordingDriver driver;
+    CScopedFtDriver scopedDriver(driver);
+    CVirtualClock clock;
+    CScopedClock scopedClock(clock);
+    driver.devices = {{"FT232H A", "FT0001"}};
+    driver.AnswerLikeMpsse();
+    CBoxAnswerer answerer;
+    {
+        CPinvaneDlg dlg;
+        CModalStep step([&](QWidget* modal) {
+            CQtDialogWindow* window = WindowWithTemplate(modal, IDD_PINVANE_DIALOG);
+            if (window == nullptr || !window->isVisible())
+                return false;
+            QTest::mouseClick(qobject_cast<QPushButton*>(window->Control(IDC_OPEN_BUTTON)), Qt::LeftButton);
+            QTest::keyClick(window, Qt::Key_Escape);
+            return true;
+        });
+        dlg.DoModal();
+        ASSERT_TRUE(dlg.m_device.IsOpen());
+        driver.Fail("FT_Close", FT_IO_ERROR, 1);
+    }
+    EXPECT_EQ(driver.Functions().back(), "FT_Close");
+    EXPECT_TRUE(answerer.boxes.empty());
+}
+
+TEST(ApplicationName, IsTheExecutablesFileNameWithoutExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/bin/pinvane", "pinvane"},     {"C:\\Tools\\Pinvane.exe", "Pinvane"}, {"x/my.tool-v2.bin", "my.tool-v2"},
+        {"/opt/dir.d/tester", "tester"},     {"/opt/.pinvane", ".pinvane"},        {"pinvane", "pinvane"},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(CWinApp::ExecutableName(path), name) << path;
+
+    CWinApp app;
+    app.InitApplication("/opt/pv/Renamed.bin");
+    EXPECT_EQ(app.m_pszAppName, "Renamed");
+    EXPECT_EQ(app.m_pszHelpFilePath, "/opt/pv/Renamed.HLP");
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+#pragma once
+// The About box: the program's icon, name and version.
+#include "Dialog.h"
+
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg();
+    ~CAboutDlg() override;
+};

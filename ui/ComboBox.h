@@ -1,0 +1,27 @@
+#pragma once
+// A combo-box member of a dialog, bound to its control by the data exchange.
+#include "WindowPort.h"
+
+#include <cstdint>
+#include <string>
+
+class CComboBox {
+public:
+    void Bind(IDialogWindow* window, int id)
+    {
+        m_pWindow = window;
+        m_nID = id;
+    }
+    bool IsBound() const { return m_pWindow != nullptr; }
+
+    int AddString(const std::string& text);
+    int SetItemDataPtr(int index, void* data);
+    std::intptr_t GetItemData(int index) const;
+    int SetCurSel(int index);
+    int GetCurSel() const;
+    int GetCount() const;
+
+private:
+    IDialogWindow* m_pWindow = nullptr;
+    int m_nID = 0;
+};

@@ -1,0 +1,173 @@
+#include "PinvaneDlg.h"
+
+#include "AboutDlg.h"
+#include "driver/FtException.h"
+#include "driver/MessageBox.h"
+#include "mpsse/BringUpMpsse.h"
+#include "mpsse/MpsseConstants.h"
+#include "mpsse/PinExchange.h"
+#include "mpsse/SyncMpsse.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+
+CPinvaneDlg::CPinvaneDlg(CDialog* parent)
+    : CDialog(IDD_PINVANE_DIALOG, parent), m_hIcon(WindowPlatform().LoadIcon(IDR_MAINFRAME)), m_bRunning(0)
+{
+}
+
+CPinvaneDlg::~CPinvaneDlg() = default;
+
+void CPinvaneDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_DEVICE_COMBO, m_cbDevice);
+}
+
+bool CPinvaneDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    // The About item. Where the toolkit has no system menu the window offers it elsewhere.
+    IDialogWindow* window = Window();
+    if (window != nullptr && window->HasSystemMenu()) {
+        const std::string about = LoadResString(IDS_ABOUTBOX);
+        if (!about.empty()) {
+            window->AppendSystemMenuSeparator();
+            window->AppendSystemMenuItem(IDM_ABOUTBOX, about);
+        }
+    }
+
+    SetIcon(m_hIcon, true);
+    SetIcon(m_hIcon, false);
+
+    // A failing enumeration is reported once; the entries read before it are whole and are listed.
+    try {
+        CFtDevice::ListDevices(m_devices, kDeviceCount);
+    } catch (CFtException* e) {
+        e->ReportError(MB_OK);
+        delete e;
+    }
+
+    for (int k = 0; k < kDeviceCount && m_devices[k].nIndex != -1; ++k) {
+        const int index = m_cbDevice.AddString(m_devices[k].szDescription);
+        m_cbDevice.SetItemDataPtr(index, &m_devices[k]);
+    }
+    m_cbDevice.SetCurSel(0);
+
+    UpdateControls();
+    return true;
+}
+
+void CPinvaneDlg::OnCommand(int id)
+{
+    switch (id) {
+    case IDOK_COMMAND:
+        OnOKCommand();
+        break;
+    case IDC_OPEN_BUTTON:
+        OnOpenButton();
+        break;
+    case IDC_CLOSE_BUTTON:
+        OnCloseButton();
+        break;
+    default:
+        CDialog::OnCommand(id);
+        break;
+    }
+}
+
+void CPinvaneDlg::UpdateControls()
+{
+    const bool open = m_device.IsOpen();
+    EnableDlgItem(IDC_OPEN_BUTTON, !open);
+    EnableDlgItem(IDC_CLOSE_BUTTON, open);
+    EnableDlgItem(IDC_DEVICE_COMBO, !open);
+    for (int id = IDC_GPIOL_DATA0; id < IDC_GPIOH_DIR0 + 8; ++id)
+        EnableDlgItem(id, m_bRunning != 0);
+}
+
+std::uint8_t CPinvaneDlg::GetCheckByte(int firstId) const
+{
+    std::uint8_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        if (IsDlgButtonChecked(firstId + i) != BST_UNCHECKED)
+            value = static_cast<std::uint8_t>(value | (1u << i));
+    return value;
+}
+
+void CPinvaneDlg::SetCheckByte(int firstId, std::uint8_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        CheckDlgButton(firstId + i, (value >> i) & 1u ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CPinvaneDlg::OnOpenButton()
+{
+    if (UpdateData(true) && !m_device.IsOpen()) {
+        const std::intptr_t data = m_cbDevice.GetItemData(m_cbDevice.GetCurSel());
+        if (data != CB_ERR) {
+            const auto* entry = reinterpret_cast<const FtDeviceInfo*>(data);
+            BeginWaitCursor();
+            try {
+                BringUpMpsse(m_device, entry->szDescription);
+                if (SyncMpsse(m_device, mpsse::kSyncTimeoutMs) != 0) {
+                    SetTimer(kCycleTimer, kCyclePeriodMs);
+                    m_bRunning = 1;
+                } else {
+                    AppMessageBox("MPSSE sync fault.", MB_OK);
+                }
+                EndWaitCursor();
+            } catch (CFtException* e) {
+                EndWaitCursor();
+                e->ReportError(MB_OK);
+                delete e;
+            }
+        }
+    }
+    UpdateControls();
+}
+
+void CPinvaneDlg::OnCloseButton()
+{
+    if (m_device.IsOpen()) {
+        m_bRunning = 0;
+        KillTimer(kCycleTimer);
+        m_device.Close();
+    }
+    UpdateControls();
+}
+
+void CPinvaneDlg::OnTimer(std::uintptr_t id)
+{
+    if (id != kCycleTimer) {
+        CDialog::OnTimer(id);
+        return;
+    }
+    if (m_bRunning == 0)
+        return;
+
+    const std::uint8_t lowDir = GetCheckByte(IDC_GPIOL_DIR0);
+    const std::uint8_t highDir = GetCheckByte(IDC_GPIOH_DIR0);
+    const std::uint8_t lowData = GetCheckByte(IDC_GPIOL_DATA0);
+    const std::uint8_t highData = GetCheckByte(IDC_GPIOH_DATA0);
+    try {
+        const PinBytes pins = ExchangePins(m_device, lowData, lowDir, highData, highDir);
+        SetCheckByte(IDC_GPIOL_DATA0, pins.lowPins);
+        SetCheckByte(IDC_GPIOH_DATA0, pins.highPins);
+    } catch (CFtException* e) {
+        // Stop the cycle before the message, so that no tick runs while it is shown.
+        OnCloseButton();
+        e->ReportError(MB_OK);
+        delete e;
+    }
+}
+
+void CPinvaneDlg::OnSysCommand(unsigned id, std::intptr_t param)
+{
+    if ((id & 0xFFF0u) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
+    } else {
+        CDialog::OnSysCommand(id, param);
+    }
+}

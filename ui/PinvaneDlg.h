@@ -1,0 +1,42 @@
+#pragma once
+// The main dialog: the device list, Open and Close, and the 50 ms pin cycle shown in 32 check
+// boxes. The channel and the table of listed devices live as long as the dialog.
+#include "ComboBox.h"
+#include "Dialog.h"
+#include "driver/FtDevice.h"
+#include "driver/FtDeviceInfo.h"
+
+#include <cstdint>
+
+class CPinvaneDlg : public CDialog {
+public:
+    explicit CPinvaneDlg(CDialog* parent = nullptr);
+    ~CPinvaneDlg() override;
+
+    void UpdateControls();
+    std::uint8_t GetCheckByte(int firstId) const;
+    void SetCheckByte(int firstId, std::uint8_t value);
+    void OnOpenButton();
+    void OnCloseButton();
+
+    bool OnInitDialog() override;
+    void OnCommand(int id) override;
+    void OnSysCommand(unsigned id, std::intptr_t param) override;
+    void OnTimer(std::uintptr_t id) override;
+
+    static constexpr int kDeviceCount = 16;
+    static constexpr int kCycleTimer = 1;
+    static constexpr unsigned kCyclePeriodMs = 50;
+
+    HICON m_hIcon;
+    CFtDevice m_device;
+    std::int32_t m_bRunning;
+    CComboBox m_cbDevice;
+    FtDeviceInfo m_devices[kDeviceCount];
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void OnOKCommand() {}  // Enter must not end the dialog
+};

@@ -1,0 +1,80 @@
+#pragma once
+// What the dialogs need of a windowing toolkit, addressed like a dialog template: controls by
+// id, timers by id. The dialog logic runs on these two interfaces only; the toolkit layer
+// implements them and forwards the window's events to the dialog.
+#include <cstdint>
+#include <string>
+
+class CDialog;
+
+// An icon of the program's resources; 0 when none could be loaded.
+using HICON = std::intptr_t;
+
+// Check-box states.
+constexpr int BST_UNCHECKED = 0;
+constexpr int BST_CHECKED = 1;
+constexpr int BST_INDETERMINATE = 2;
+
+// What combo-box operations return for a missing item.
+constexpr int CB_ERR = -1;
+
+// System commands that have a default meaning.
+constexpr unsigned SC_MINIMIZE = 0xF020;
+constexpr unsigned SC_CLOSE = 0xF060;
+constexpr unsigned SC_RESTORE = 0xF120;
+
+// One dialog's window.
+class IDialogWindow {
+public:
+    virtual ~IDialogWindow() = default;
+
+    virtual bool HasControl(int id) const = 0;
+    virtual void EnableControl(int id, bool enable) = 0;
+    virtual bool IsControlEnabled(int id) const = 0;
+
+    virtual int GetCheck(int id) const = 0;
+    virtual void SetCheck(int id, int state) = 0;
+
+    // A sorted list: the text lands where it sorts; returns its index, or CB_ERR.
+    virtual int ComboAddString(int id, const std::string& text) = 0;
+    virtual int ComboSetItemData(int id, int index, std::intptr_t data) = 0;
+    virtual std::intptr_t ComboGetItemData(int id, int index) const = 0;  // CB_ERR for no such item
+    virtual int ComboSetCurSel(int id, int index) = 0;                     // CB_ERR for index -1 or none
+    virtual int ComboGetCurSel(int id) const = 0;                          // CB_ERR when none is selected
+    virtual int ComboGetCount(int id) const = 0;
+
+    // A periodic timer delivered to the dialog's OnTimer; starting a running id restarts it.
+    virtual bool SetTimer(int timerId, unsigned periodMs) = 0;
+    virtual bool KillTimer(int timerId) = 0;
+
+    virtual void SetIcon(HICON icon, bool big) = 0;
+    virtual void EndDialog(int result) = 0;
+
+    // The window's system menu, where the toolkit has one: appends a separator or a command item.
+    virtual bool HasSystemMenu() const = 0;
+    virtual void AppendSystemMenuSeparator() = 0;
+    virtual void AppendSystemMenuItem(unsigned command, const std::string& text) = 0;
+    // What the window does with a system command nobody handled: close, minimise, restore.
+    virtual void DefaultSysCommand(unsigned command, std::intptr_t param) = 0;
+};
+
+// The toolkit as a whole.
+class IWindowPlatform {
+public:
+    virtual ~IWindowPlatform() = default;
+
+    // Builds the dialog's window from its template, calls OnInitDialog, runs it modally and
+    // returns the result given to EndDialog; -1 when the window could not be made.
+    virtual std::intptr_t RunModal(CDialog& dialog) = 0;
+
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+    virtual HICON LoadIcon(int id) = 0;
+    // The application's help viewer for one topic of the help file.
+    virtual void ShowHelp(const std::string& helpFile, unsigned topic) = 0;
+};
+
+// The installed toolkit. Until one is installed, dialogs cannot run (RunModal gives -1).
+IWindowPlatform& WindowPlatform();
+// Installs a toolkit (not owned; null goes back to none) and returns the previous one.
+IWindowPlatform* SetWindowPlatform(IWindowPlatform* platform);

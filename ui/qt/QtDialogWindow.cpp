@@ -1,0 +1,405 @@
+#include "QtDialogWindow.h"
+
+#include "QtPlatform.h"
+#include "res/Resource.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimerEvent>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// The window of each dialog while it runs.
+std::map<const CDialog*, CQtDialogWindow*>& Windows()
+{
+    static std::map<const CDialog*, CQtDialogWindow*> windows;
+    return windows;
+}
+
+Qt::WindowFlags FlagsFor(const DialogTemplate& t)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (t.style & style::kSysMenu)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (t.style & style::kMinimizeBox)
+        flags |= Qt::WindowMinimizeButtonHint;
+    return flags;
+}
+
+} // namespace
+
+CQtDialogWindow::CQtDialogWindow(const DialogTemplate& dialogTemplate, CDialog& dialog, QWidget* owner)
+    : QDialog(owner, FlagsFor(dialogTemplate)), m_dialog(dialog), m_templateId(dialogTemplate.id)
+{
+    m_built = BuildTemplate(*this, dialogTemplate, CQtPlatform::Icon(IDR_MAINFRAME));
+    for (const auto& [id, widget] : m_built.controls) {
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            const int command = id;
+            connect(button, &QPushButton::clicked, this, [this, command] { m_dialog.OnCommand(command); });
+        }
+    }
+    Windows()[&m_dialog] = this;
+}
+
+CQtDialogWindow::~CQtDialogWindow()
+{
+    m_timers.clear();
+    Windows().erase(&m_dialog);
+    if (m_dialog.Window() == this)
+        m_dialog.Detach();
+}
+
+CQtDialogWindow* CQtDialogWindow::Of(const CDialog& dialog)
+{
+    const auto it = Windows().find(&dialog);
+    return it != Windows().end() ? it->second : nullptr;
+}
+
+void CQtDialogWindow::Initialize()
+{
+    m_dialog.Attach(this);
+    if (m_dialog.OnInitDialog() && !m_built.tabOrder.empty()) {
+        for (QWidget* widget : m_built.tabOrder) {
+            if (widget->isEnabled()) {
+                widget->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
+}
+
+int CQtDialogWindow::RunModal()
+{
+    Initialize();
+    if (m_ended)  // ended during its initialisation
+        return result();
+    m_inExec = true;
+    const int code = exec();
+    m_inExec = false;
+    return code;
+}
+
+std::intptr_t CQtDialogWindow::Run(CDialog& dialog, QWidget* owner)
+{
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(dialog.TemplateId());
+    if (dialogTemplate == nullptr)
+        return -1;
+    CQtDialogWindow window(*dialogTemplate, dialog, owner);
+    return window.RunModal();
+}
+
+QWidget* CQtDialogWindow::Control(int id) const
+{
+    const auto it = m_built.controls.find(id);
+    return it != m_built.controls.end() ? it->second : nullptr;
+}
+
+QAbstractButton* CQtDialogWindow::Button(int id) const { return qobject_cast<QAbstractButton*>(Control(id)); }
+
+QComboBox* CQtDialogWindow::Combo(int id) const { return qobject_cast<QComboBox*>(Control(id)); }
+
+bool CQtDialogWindow::HasControl(int id) const { return Control(id) != nullptr; }
+
+void CQtDialogWindow::EnableControl(int id, bool enable)
+{
+    if (QWidget* widget = Control(id))
+        widget->setEnabled(enable);
+}
+
+bool CQtDialogWindow::IsControlEnabled(int id) const
+{
+    const QWidget* widget = Control(id);
+    return widget != nullptr && widget->isEnabled();
+}
+
+int CQtDialogWindow::GetCheck(int id) const
+{
+    const auto* box = qobject_cast<const QCheckBox*>(Control(id));
+    if (box == nullptr)
+        return BST_UNCHECKED;
+    switch (box->checkState()) {
+    case Qt::Checked:
+        return BST_CHECKED;
+    case Qt::PartiallyChecked:
+        return BST_INDETERMINATE;
+    default:
+        return BST_UNCHECKED;
+    }
+}
+
+void CQtDialogWindow::SetCheck(int id, int state)
+{
+    auto* box = qobject_cast<QCheckBox*>(Control(id));
+    if (box == nullptr)
+        return;
+    if (state == BST_INDETERMINATE) {
+        box->setCheckState(Qt::PartiallyChecked);
+    } else {
+        box->setTristate(false);  // a two-state box again once the program sets it
+        box->setCheckState(state == BST_UNCHECKED ? Qt::Unchecked : Qt::Checked);
+    }
+}
+
+int CQtDialogWindow::ComboAddString(int id, const std::string& text)
+{
+    QComboBox* combo = Combo(id);
+    if (combo == nullptr)
+        return CB_ERR;
+    const QString item = QString::fromStdString(text);
+    // Sorted like the platform's list: case-insensitive, a new text after its equals.
+    int index = combo->count();
+    for (int i = 0; i < combo->count(); ++i) {
+        if (QString::compare(item, combo->itemText(i), Qt::CaseInsensitive) < 0) {
+            index = i;
+            break;
+        }
+    }
+    const int selected = combo->currentIndex();
+    combo->insertItem(index, item);
+    // The list selects nothing by itself: the first item added must not become the selection.
+    combo->setCurrentIndex(selected < 0 ? -1 : (selected >= index ? selected + 1 : selected));
+    return index;
+}
+
+int CQtDialogWindow::ComboSetItemData(int id, int index, std::intptr_t data)
+{
+    QComboBox* combo = Combo(id);
+    if (combo == nullptr || index < 0 || index >= combo->count())
+        return CB_ERR;
+    combo->setItemData(index, QVariant::fromValue<qlonglong>(data), Qt::UserRole);
+    return 0;
+}
+
+std::intptr_t CQtDialogWindow::ComboGetItemData(int id, int index) const
+{
+    const QComboBox* combo = Combo(id);
+    if (combo == nullptr || index < 0 || index >= combo->count())
+        return CB_ERR;
+    const QVariant data = combo->itemData(index, Qt::UserRole);
+    return data.isValid() ? static_cast<std::intptr_t>(data.toLongLong()) : 0;
+}
+
+int CQtDialogWindow::ComboSetCurSel(int id, int index)
+{
+    QComboBox* combo = Combo(id);
+    if (combo == nullptr)
+        return CB_ERR;
+    if (index < 0 || index >= combo->count()) {
+        combo->setCurrentIndex(-1);
+        return CB_ERR;
+    }
+    combo->setCurrentIndex(index);
+    return index;
+}
+
+int CQtDialogWindow::ComboGetCurSel(int id) const
+{
+    const QComboBox* combo = Combo(id);
+    return combo != nullptr && combo->currentIndex() >= 0 ? combo->currentIndex() : CB_ERR;
+}
+
+int CQtDialogWindow::ComboGetCount(int id) const
+{
+    const QComboBox* combo = Combo(id);
+    return combo != nullptr ? combo->count() : 0;
+}
+
+bool CQtDialogWindow::SetTimer(int timerId, unsigned periodMs)
+{
+    auto& timer = m_timers[timerId];
+    if (!timer)
+        timer = std::make_unique<QBasicTimer>();
+    timer->start(static_cast<int>(periodMs), this);
+    return timer->isActive();
+}
+
+bool CQtDialogWindow::KillTimer(int timerId)
+{
+    const auto it = m_timers.find(timerId);
+    if (it == m_timers.end() || !it->second->isActive())
+        return false;
+    it->second->stop();
+    return true;
+}
+
+void CQtDialogWindow::timerEvent(QTimerEvent* event)
+{
+    for (const auto& [id, timer] : m_timers) {
+        if (timer->isActive() && timer->timerId() == event->timerId()) {
+            const int timerId = id;  // the handler may stop or start timers
+            m_dialog.OnTimer(static_cast<std::uintptr_t>(timerId));
+            return;
+        }
+    }
+    QDialog::timerEvent(event);
+}
+
+void CQtDialogWindow::SetIcon(HICON icon, bool big)
+{
+    // Qt keeps one icon with all its sizes for both uses.
+    (void)big;
+    if (icon != 0)
+        setWindowIcon(CQtPlatform::Icon(static_cast<int>(icon)));
+}
+
+void CQtDialogWindow::EndDialog(int result)
+{
+    if (m_ending)  // closing the window may come back here through reject()
+        return;
+    m_ending = true;
+    m_ended = true;
+    setResult(result);
+    if (m_inExec)
+        QDialog::done(result);
+    else
+        hide();
+    m_ending = false;
+}
+
+void CQtDialogWindow::done(int result) { EndDialog(result); }
+
+// Qt's own accept and reject (the default button, Esc, the close box) become the dialog's commands.
+void CQtDialogWindow::accept() { m_dialog.OnCommand(IDOK_COMMAND); }
+
+void CQtDialogWindow::reject()
+{
+    if (!m_ending)
+        m_dialog.OnCommand(IDCANCEL_COMMAND);
+}
+
+void CQtDialogWindow::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (mods == Qt::NoModifier) {
+            // The default button's command, or the OK command when there is none.
+            QPushButton* button = m_built.defaultButton;
+            if (button == nullptr)
+                m_dialog.OnCommand(IDOK_COMMAND);
+            else if (button->isEnabled())
+                button->click();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (mods == Qt::NoModifier) {
+            m_dialog.OnCommand(IDCANCEL_COMMAND);
+            return;
+        }
+        break;
+    case Qt::Key_F1:
+        if (mods == Qt::NoModifier) {
+            m_dialog.OnHelp();
+            return;
+        }
+        break;
+    case Qt::Key_F10:
+        if (mods == Qt::ShiftModifier) {
+            QWidget* focus = focusWidget() != nullptr ? focusWidget() : this;
+            PopUpSystemMenu(focus->mapToGlobal(focus->rect().center()));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CQtDialogWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    PopUpSystemMenu(event->globalPos());
+    event->accept();
+}
+
+void CQtDialogWindow::PopUpSystemMenu(const QPoint& globalPos)
+{
+    if (m_systemMenu.isEmpty())
+        return;
+    // The chosen command is handled after the menu has closed, as a system command.
+    QAction* chosen = m_systemMenu.exec(globalPos);
+    if (chosen != nullptr && chosen->data().isValid())
+        m_dialog.OnSysCommand(chosen->data().toUInt(), 0);
+}
+
+void CQtDialogWindow::AppendSystemMenuSeparator()
+{
+#ifdef Q_OS_WIN
+    m_nativeMenuItems.push_back({0, std::wstring()});
+#else
+    m_systemMenu.addSeparator();
+#endif
+}
+
+void CQtDialogWindow::AppendSystemMenuItem(unsigned command, const std::string& text)
+{
+#ifdef Q_OS_WIN
+    m_nativeMenuItems.push_back({command, QString::fromStdString(text).toStdWString()});
+#else
+    // No window manager lets an application add to its window menu, so the item lives in the
+    // dialog's context menu (right click, the Menu key, Shift+F10).
+    QAction* action = m_systemMenu.addAction(QString::fromStdString(text));
+    action->setData(command);
+#endif
+}
+
+void CQtDialogWindow::DefaultSysCommand(unsigned command, std::intptr_t)
+{
+    switch (command & 0xFFF0u) {
+    case SC_CLOSE:
+        close();
+        break;
+    case SC_MINIMIZE:
+        showMinimized();
+        break;
+    case SC_RESTORE:
+        showNormal();
+        break;
+    default:
+        break;
+    }
+}
+
+#ifdef Q_OS_WIN
+void CQtDialogWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_nativeMenuDone)
+        return;
+    m_nativeMenuDone = true;
+    HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
+    if (menu == nullptr)
+        return;
+    for (const auto& [command, text] : m_nativeMenuItems) {
+        if (command == 0)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenuW(menu, MF_STRING, command, text.c_str());
+    }
+}
+
+bool CQtDialogWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    if (eventType == "windows_generic_MSG") {
+        const MSG* msg = static_cast<const MSG*>(message);
+        // Only the commands this program added; the rest keep the window manager's handling.
+        if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) < 0xF000) {
+            m_dialog.OnSysCommand(static_cast<unsigned>(msg->wParam), static_cast<std::intptr_t>(msg->lParam));
+            *result = 0;
+            return true;
+        }
+    }
+    return QDialog::nativeEvent(eventType, message, result);
+}
+#endif

@@ -1,0 +1,89 @@
+#pragma once
+// A dialog's window in Qt: the widgets of its template, the window services of the dialog
+// port, and the window's events forwarded to the dialog's handlers.
+#include "TemplateBuilder.h"
+#include "ui/Dialog.h"
+#include "ui/WindowPort.h"
+
+#include <QBasicTimer>
+#include <QDialog>
+#include <QMenu>
+#include <map>
+#include <memory>
+
+class QAbstractButton;
+class QComboBox;
+
+class CQtDialogWindow final : public QDialog, public IDialogWindow {
+public:
+    // Builds the window of the dialog's template; owner may be null.
+    CQtDialogWindow(const DialogTemplate& dialogTemplate, CDialog& dialog, QWidget* owner);
+    ~CQtDialogWindow() override;
+
+    // Attaches the window to its dialog and runs OnInitDialog; true focuses the first tab stop.
+    void Initialize();
+    // Initialize, show, and run until EndDialog; returns its result.
+    int RunModal();
+
+    // Builds, runs and destroys the dialog's window; -1 when it has no template.
+    static std::intptr_t Run(CDialog& dialog, QWidget* owner);
+    // The window of a dialog that runs in Qt, or null.
+    static CQtDialogWindow* Of(const CDialog& dialog);
+
+    int TemplateId() const { return m_templateId; }
+    QWidget* Control(int id) const;
+    const BuiltTemplate& Built() const { return m_built; }
+    QMenu& SystemMenu() { return m_systemMenu; }
+
+    // IDialogWindow
+    bool HasControl(int id) const override;
+    void EnableControl(int id, bool enable) override;
+    bool IsControlEnabled(int id) const override;
+    int GetCheck(int id) const override;
+    void SetCheck(int id, int state) override;
+    int ComboAddString(int id, const std::string& text) override;
+    int ComboSetItemData(int id, int index, std::intptr_t data) override;
+    std::intptr_t ComboGetItemData(int id, int index) const override;
+    int ComboSetCurSel(int id, int index) override;
+    int ComboGetCurSel(int id) const override;
+    int ComboGetCount(int id) const override;
+    bool SetTimer(int timerId, unsigned periodMs) override;
+    bool KillTimer(int timerId) override;
+    void SetIcon(HICON icon, bool big) override;
+    void EndDialog(int result) override;
+    bool HasSystemMenu() const override { return true; }
+    void AppendSystemMenuSeparator() override;
+    void AppendSystemMenuItem(unsigned command, const std::string& text) override;
+    void DefaultSysCommand(unsigned command, std::intptr_t param) override;
+
+    void done(int result) override;
+    void accept() override;
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+#ifdef Q_OS_WIN
+    void showEvent(QShowEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+private:
+    QAbstractButton* Button(int id) const;
+    QComboBox* Combo(int id) const;
+    void PopUpSystemMenu(const QPoint& globalPos);
+
+    CDialog& m_dialog;
+    int m_templateId;
+    BuiltTemplate m_built;
+    QMenu m_systemMenu;
+    std::map<int, std::unique_ptr<QBasicTimer>> m_timers;
+    bool m_ended = false;
+    bool m_inExec = false;
+    bool m_ending = false;
+#ifdef Q_OS_WIN
+    std::vector<std::pair<unsigned, std::wstring>> m_nativeMenuItems;  // appended once the window exists
+    bool m_nativeMenuDone = false;
+#endif
+};

@@ -1,0 +1,87 @@
+#include "QtPlatform.h"
+
+#include "QtDialogWindow.h"
+#include "res/Resource.h"
+#include "ui/Dialog.h"
+#include "ui/WinApp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#ifdef PINVANE_HAVE_ICON
+static void InitIconResource() { Q_INIT_RESOURCE(pinvane); }
+#else
+static void InitIconResource() {}
+#endif
+
+CQtPlatform::CQtPlatform() { InitIconResource(); }
+
+QWidget* CQtPlatform::OwnerFor(const CDialog& dialog)
+{
+    // A dialog without a parent is owned by the application's main window.
+    const CDialog* owner = dialog.Parent();
+    if (owner == nullptr && AfxGetApp() != nullptr)
+        owner = AfxGetApp()->m_pMainWnd;
+    if (owner != nullptr && owner != &dialog)
+        return CQtDialogWindow::Of(*owner);
+    return nullptr;
+}
+
+std::intptr_t CQtPlatform::RunModal(CDialog& dialog)
+{
+    QWidget* owner = OwnerFor(dialog);
+    if (owner == nullptr && dialog.TemplateId() != IDD_PINVANE_DIALOG)
+        owner = QApplication::activeWindow();
+    return CQtDialogWindow::Run(dialog, owner);
+}
+
+void CQtPlatform::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void CQtPlatform::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+QIcon CQtPlatform::Icon(int id)
+{
+    if (id != IDR_MAINFRAME)
+        return {};
+    static const QString path = QStringLiteral(":/pinvane.ico");
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+HICON CQtPlatform::LoadIcon(int id) { return Icon(id).isNull() ? 0 : id; }
+
+QString CQtPlatform::HelpNotice(const std::string& helpFile, unsigned topic)
+{
+    return QStringLiteral("No help is installed: topic 0x%1 of %2 is not available.")
+        .arg(topic, 0, 16)
+        .arg(QFileInfo(QString::fromStdString(helpFile)).fileName());
+}
+
+void CQtPlatform::ShowHelp(const std::string& helpFile, unsigned topic)
+{
+    // The program ships no help file; say so rather than doing nothing.
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), HelpNotice(helpFile, topic),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+int CQtMessageBox::Show(const std::string& text, unsigned type)
+{
+    // The program only ever asks for one OK button; no icon named means the warning icon.
+    (void)type;
+    QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget()
+                                                                 : QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), QString::fromStdString(text),
+                    QMessageBox::Ok, owner);
+    box.exec();
+    return IDOK;
+}
+
+CQtToolkit::CQtToolkit() : m_previousPlatform(SetWindowPlatform(&m_platform)), m_previousBox(SetMessageBox(&m_box)) {}
+
+CQtToolkit::~CQtToolkit()
+{
+    SetMessageBox(m_previousBox);
+    SetWindowPlatform(m_previousPlatform);
+}

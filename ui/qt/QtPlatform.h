@@ -1,0 +1,50 @@
+#pragma once
+// The Qt toolkit behind the dialog port: modal runs of the dialogs' windows, the wait cursor,
+// the program's icon, the help viewer and the application's message box.
+#include "driver/MessageBox.h"
+#include "ui/WindowPort.h"
+
+#include <QIcon>
+
+class QWidget;
+
+class CQtPlatform final : public IWindowPlatform {
+public:
+    CQtPlatform();
+
+    std::intptr_t RunModal(CDialog& dialog) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    HICON LoadIcon(int id) override;
+    void ShowHelp(const std::string& helpFile, unsigned topic) override;
+
+    // The icon with the given resource number; null when the program has none.
+    static QIcon Icon(int id);
+    // The notice a help request shows.
+    static QString HelpNotice(const std::string& helpFile, unsigned topic);
+
+private:
+    static QWidget* OwnerFor(const CDialog& dialog);
+};
+
+// Every message of the program: one OK button, the warning icon, the application's name as
+// caption, owned by the active window.
+class CQtMessageBox final : public IMessageBox {
+public:
+    int Show(const std::string& text, unsigned type) override;
+};
+
+// Installs the Qt platform and message box for as long as it lives.
+class CQtToolkit {
+public:
+    CQtToolkit();
+    ~CQtToolkit();
+    CQtToolkit(const CQtToolkit&) = delete;
+    CQtToolkit& operator=(const CQtToolkit&) = delete;
+
+private:
+    CQtPlatform m_platform;
+    CQtMessageBox m_box;
+    IWindowPlatform* m_previousPlatform;
+    IMessageBox* m_previousBox;
+};
