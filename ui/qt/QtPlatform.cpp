@@ -3,18 +3,15 @@
 #include "QtDialogWindow.h"
 #include "res/Resource.h"
 #include "ui/Dialog.h"
+#include "ui/IcoIcon.h"
 #include "ui/WinApp.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 
-#ifdef PINVANE_HAVE_ICON
+// The icon's resource file is linked from a static library: register it by name.
 static void InitIconResource() { Q_INIT_RESOURCE(pinvane); }
-#else
-static void InitIconResource() {}
-#endif
 
 CQtPlatform::CQtPlatform() { InitIconResource(); }
 
@@ -45,8 +42,9 @@ QIcon CQtPlatform::Icon(int id)
 {
     if (id != IDR_MAINFRAME)
         return {};
-    static const QString path = QStringLiteral(":/pinvane.ico");
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+    // Loaded once: every window and the About box share it.
+    static const QIcon icon = IcoIcon(QStringLiteral(":/pinvane.ico"));
+    return icon;
 }
 
 HICON CQtPlatform::LoadIcon(int id) { return Icon(id).isNull() ? 0 : id; }
