@@ -19,12 +19,12 @@ namespace {
 
 const QString kIcoPath = QStringLiteral(PINVANE_RES_DIR "/pinvane.ico");
 
-struct ImageSpec {
+struct IcoImage {
     int size;
     int bits;
 };
 // Group order: the three sizes at 4, then 8, then 24 bits a pixel.
-constexpr std::array<ImageSpec, 9> kImages{{{48, 4}, {32, 4}, {16, 4},
+constexpr std::array<IcoImage, 9> kImages{{{48, 4}, {32, 4}, {16, 4},
                                             {48, 8}, {32, 8}, {16, 8},
                                             {48, 24}, {32, 24}, {16, 24}}};
 
