@@ -1,0 +1,239 @@
+// Scenario files: the example file, the errors, and the driver made from a file.
+#include "driver/VirtualClock.h"
+#include "sim/CreateDriver.h"
+#include "sim/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Descriptions(sim::CSimDriver& driver)
+{
+    std::vector<std::string> texts;
+    std::uint32_t count = 0;
+    EXPECT_EQ(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
+    for (std::uintptr_t i = 0; i < count; ++i) {
+        char text[kFtTextFieldSize] = {};
+        EXPECT_EQ(driver.FT_ListDevices(reinterpret_cast<void*>(i), text, FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION),
+                  FT_OK);
+        texts.emplace_back(text);
+    }
+    return texts;
+}
+
+// The error for a scenario text, or "" when it parses.
+std::string ErrorOf(const std::string& text)
+{
+    try {
+        sim::ParseScenario(text, "bad.toml");
+    } catch (const sim::ScenarioError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(Scenario, ExampleFileBuildsItsDevicesAndBoards)
+{
+    CVirtualClock clock;
+    CScopedClock scope(clock);
+    auto driver = sim::ReadScenario(PINVANE_EXAMPLE_SCENARIO).Build();
+    EXPECT_EQ(Descriptions(*driver),
+              (std::vector<std::string>{"Example FT232H on a test board", "Example FT2232H A", "Example FT2232H B",
+                                        "Example FT232H with faults", "Example FT232R"}));
+    EXPECT_EQ(driver->Device(2).Serial(), "EX0002B");
+    EXPECT_FALSE(driver->Device(4).Port().HasMpsse());
+    EXPECT_EQ(driver->Device(3).muteAfterMs, 3000u);
+    EXPECT_EQ(driver->Device(3).strays.size(), 1u);
+    EXPECT_EQ(driver->Device(2).unplugAfterMs, 10000u);
+
+    // Board of the first device: loopback, GPIOL0-GPIOL1 wired, GPIOH7 held low, ACBUS6 held
+    // high, a square wave on GPIOL4 that is high at time 0.
+    sim::CChipPort& port = driver->Device(0).Port();
+    port.SetLatency(0);
+    port.SetBitMode(2);
+    const std::uint8_t frame[] = {0x80, 0x00, 0x01, 0x82, 0x00, 0x40, 0x81, 0x83};
+    port.Write(frame, sizeof frame);
+    std::uint8_t pins[2] = {};
+    ASSERT_EQ(port.Take(pins, 2), 2u);
+    EXPECT_EQ(pins[0], 0x7C);  // bits 0, 1 low (driven, wired); bit 7 held low through the loop
+    EXPECT_EQ(pins[1], 0x7C);  // bit 6: output low but held high
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* text;
+    const char* error;  // the start of what()
+    friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScenarioErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScenarioErrors, NameTheLineAndTheFault)
+{
+    const std::string error = ErrorOf(GetParam().text);
+    EXPECT_EQ(error.substr(0, std::string(GetParam().error).size()), GetParam().error) << error;
+}
+
+constexpr const char* kDevice = "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, ScenarioErrors,
+    ::testing::Values(
+        ErrorCase{"Syntax", "[[device]]\nchip = \"FT232H\ndescription = \"D\"\n", "bad.toml:2: "},
+        ErrorCase{"UnknownTopKey", "devices = 1\n", "bad.toml:1: unknown key \"devices\""},
+        ErrorCase{"DeviceNotATableArray", "device = 3\n", "bad.toml:1: \"device\" must be written as [[device]]"},
+        ErrorCase{"NoChip", "\n[[device]]\ndescription = \"D\"\n", "bad.toml:2: a device needs a \"chip\""},
+        ErrorCase{"NoDescription", "[[device]]\nchip = \"FT232H\"\n", "bad.toml:1: a device needs a \"description\""},
+        ErrorCase{"UnknownChip", "[[device]]\ndescription = \"D\"\nchip = \"FT4232H\"\n",
+                  "bad.toml:3: unknown chip \"FT4232H\""},
+        ErrorCase{"DescriptionTooLong",
+                  "[[device]]\nchip = \"FT232H\"\n"
+                  "description = \"0123456789012345678901234567890123456789012345678901234567890123\"\n",
+                  "bad.toml:3: description \"0123"},
+        ErrorCase{"SuffixMakesItTooLong",
+                  "[[device]]\nchip = \"FT2232H\"\n"
+                  "description = \"01234567890123456789012345678901234567890123456789012345678901\"\n",
+                  "bad.toml:3: description \"0123456789012345678901234567890123456789012345678901234567890"
+                  "1 A\" is 64 bytes long; at most 63 fit"},
+        ErrorCase{"SerialTooLong", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nserial = \"0123456789ABCDEF\"\n",
+                  "bad.toml:3: serial number \"0123456789ABCDEF\" is 16 bytes long"},
+        ErrorCase{"NulInDescription", "[[device]]\nchip = \"FT232H\"\ndescription = \"A\\u0000B\"\n",
+                  "bad.toml:3: description contains a NUL"},
+        ErrorCase{"UnknownDeviceKey", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nloopbak = true\n",
+                  "bad.toml:4: unknown key \"loopbak\" in a device"},
+        ErrorCase{"WrongType", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nloopback = \"yes\"\n",
+                  "bad.toml:4: \"loopback\" must be true or false"},
+        ErrorCase{"UnknownPin", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n\nhold = { GPIOH8 = \"low\" }\n",
+                  "bad.toml:5: unknown pin \"GPIOH8\""},
+        ErrorCase{"InterfaceBPinOnA", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nwires = [[\"GPIOL0\", \"BDBUS1\"]]\n",
+                  "bad.toml:4: unknown pin \"BDBUS1\""},
+        ErrorCase{"HoldLevel", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nhold = { GPIOL1 = \"off\" }\n",
+                  "bad.toml:4: a held pin is \"low\" or \"high\""},
+        ErrorCase{"WireNotAPair", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nwires = [[\"GPIOL0\"]]\n",
+                  "bad.toml:4: each wire is a pair of pins"},
+        ErrorCase{"SquarePeriodZero", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nsquare = { GPIOL0 = 0 }\n",
+                  "bad.toml:4: \"GPIOL0\" must be from 1"},
+        ErrorCase{"NegativeTime", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nunplug_after_ms = -5\n",
+                  "bad.toml:4: \"unplug_after_ms\" must be from 0 to 4294967295, not -5"},
+        ErrorCase{"StrayByteTooBig",
+                  "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n[[device.stray]]\nbytes = [1, 256]\n",
+                  "bad.toml:5: \"bytes\" must be from 0 to 255, not 256"},
+        ErrorCase{"FailUnknownCall",
+                  "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n[[device.fail]]\ncall = \"FT_Wrte\"\n"
+                  "status = \"FT_IO_ERROR\"\n",
+                  "bad.toml:5: unknown driver call \"FT_Wrte\""},
+        ErrorCase{"FailUnknownStatus",
+                  "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n[[device.fail]]\ncall = \"FT_Write\"\n"
+                  "status = \"FT_BROKEN\"\n",
+                  "bad.toml:6: unknown status \"FT_BROKEN\""},
+        ErrorCase{"FailNoStatus", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n[[device.fail]]\ncall = \"FT_Write\"\n",
+                  "bad.toml:4: a failure needs a \"call\" and a \"status\""},
+        ErrorCase{"TwoPortSettingAtTop", "[[device]]\nchip = \"FT2232H\"\ndescription = \"D\"\nloopback = true\n",
+                  "bad.toml:4: on an FT2232H, \"loopback\" belongs to one interface"},
+        ErrorCase{"InterfaceOnOnePortChip", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n[device.b]\nmute = true\n",
+                  "bad.toml:4: unknown key \"b\" in a device"},
+        ErrorCase{"UnknownInterfaceKey", "[[device]]\nchip = \"FT2232H\"\ndescription = \"D\"\n[device.b]\nmuted = true\n",
+                  "bad.toml:5: unknown key \"muted\" in an interface"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Scenario, TwoPortSettingsGoToTheirInterface)
+{
+    const std::string text = std::string("[[device]]\nchip = \"FT2232H\"\ndescription = \"D\"\n") +
+                             "[device.b]\nhold = { BDBUS0 = \"low\", BCBUS7 = \"low\" }\nmute = true\n";
+    CVirtualClock clock;
+    CScopedClock scope(clock);
+    auto driver = sim::ParseScenario(text, "two.toml").Build();
+    for (std::size_t i = 0; i < 2; ++i) {
+        sim::CChipPort& port = driver->Device(i).Port();
+        port.SetLatency(0);
+        port.SetBitMode(2);
+        const std::uint8_t read[] = {0x81, 0x83};
+        port.Write(read, 2);
+    }
+    std::uint8_t pins[2] = {};
+    EXPECT_EQ(driver->Device(0).Port().Take(pins, 2), 2u);
+    EXPECT_EQ(pins[0], 0xFF);
+    EXPECT_EQ(pins[1], 0xFF);
+    driver->Device(1).Mute(false);
+    const std::uint8_t read[] = {0x81, 0x83};
+    driver->Device(1).Port().Write(read, 2);
+    EXPECT_EQ(driver->Device(1).Port().Take(pins, 2), 2u) << "interface B was mute until now";
+    EXPECT_EQ(pins[0], 0xFE);
+    EXPECT_EQ(pins[1], 0x7F);
+}
+
+TEST(Scenario, EveryCutOfTheExampleParsesOrFailsCleanly)
+{
+    const std::string text = ReadText(PINVANE_EXAMPLE_SCENARIO);
+    ASSERT_GT(text.size(), 500u);
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        const std::string error = ErrorOf(text.substr(0, cut));
+        if (!error.empty()) {
+            EXPECT_EQ(error.rfind("bad.toml:", 0), 0u) << error;
+        }
+    }
+    EXPECT_NE(ErrorOf(std::string("\xff\xfe[[device]]\0\x01", 14)), "");
+}
+
+class ScenarioFiles : public ::testing::Test {
+protected:
+    ScenarioFiles() { std::filesystem::create_directories(dir); }
+    ~ScenarioFiles() override { std::filesystem::remove_all(dir); }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    // One folder per test: ctest runs them side by side.
+    const std::string dir = ::testing::TempDir() + "pinvane-sim-" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+};
+
+TEST_F(ScenarioFiles, CreateDriverReadsTheFile)
+{
+    const std::string path = Write("one.toml", kDevice);
+    auto driver = sim::CreateDriver(path);
+    std::uint32_t count = 0;
+    EXPECT_EQ(driver->FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
+    EXPECT_EQ(count, 1u);
+
+    auto none = sim::CreateDriver(Write("empty.toml", "# no devices attached\n"));
+    EXPECT_EQ(none->FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(ScenarioFiles, ErrorsNameTheFile)
+{
+    const std::string bad = Write("bad line.toml", std::string(kDevice) + "\nmute = 1\n");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {bad, bad + ":5: \"mute\" must be true or false"},
+        {dir + "/missing.toml", dir + "/missing.toml: cannot be read: No such file or directory"},
+        {dir, dir + ": cannot be read: it is a directory"},
+    };
+    for (const auto& [path, expected] : cases) {
+        try {
+            sim::CreateDriver(path);
+            ADD_FAILURE() << path << " was accepted";
+        } catch (const sim::ScenarioError& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+    }
+}
+
+} // namespace
