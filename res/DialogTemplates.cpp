@@ -51,7 +51,7 @@ DialogTemplate AboutBox()
     auto& c = t.controls;
     c.push_back({ControlKind::Icon, IDC_STATIC, "", 0, 11, 17, 18, 21, IDR_MAINFRAME, "Pinvane icon"});
     c.push_back({ControlKind::Text, IDC_STATIC, "Pinvane Version 1.0.0.1", style::kNoPrefix | kGroup, 40, 10, 119, 8});
-    c.push_back({ControlKind::Text, IDC_STATIC, "GPIO pin tester for FTDI MPSSE chips", kGroup, 40, 25, 119, 11});
+    c.push_back({ControlKind::Text, IDC_STATIC, "FTDI MPSSE GPIO ピンテスター", kGroup, 40, 25, 119, 11});
     c.push_back({ControlKind::PushButton, IDOK_COMMAND, "OK", style::kDefPushButton | kTabStop | kGroup, 178, 7, 50, 16});
     return t;
 }

@@ -102,8 +102,9 @@ DialogUnits DialogUnits::ForFont(const QFont& font)
 QFont TemplateFont(const DialogTemplate& dialogTemplate)
 {
     QFont font;
-    font.setFamilies({QString::fromStdString(dialogTemplate.fontFace), QStringLiteral("IPAGothic"),
-                      QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    // The proportional Gothic first: its widths are closest to the template font's.
+    font.setFamilies({QString::fromStdString(dialogTemplate.fontFace), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
     font.setPointSize(dialogTemplate.pointSize);
     return font;
 }
