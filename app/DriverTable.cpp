@@ -2,6 +2,9 @@
 
 #include "driver/d2xx/LoadD2xxDriver.h"
 #include "sim/CreateDriver.h"
+#ifdef PINVANE_HAVE_LIBFTDI
+#include "driver/libftdi/CreateLibFtdiDriver.h"
+#endif
 
 ChosenDriver ChooseDriver(const CommandLine& line)
 {
@@ -36,11 +39,16 @@ ChosenDriver ChooseDriver(const CommandLine& line)
         break;
     }
     case CommandLine::Driver::LibFtdi:
-        chosen.error = "the libftdi driver is not built into this program";
-        break;
     case CommandLine::Driver::Default:
-        // No real backend yet: the no-device driver lists nothing.
-        chosen.name = "none";
+#ifdef PINVANE_HAVE_LIBFTDI
+        chosen.name = "libftdi";
+        chosen.driver = CreateLibFtdiDriver();
+#else
+        if (line.driver == CommandLine::Driver::LibFtdi)
+            chosen.error = "the libftdi driver is not built into this program";
+        else
+            chosen.name = "none";  // no real backend: the no-device driver lists nothing
+#endif
         break;
     }
     return chosen;

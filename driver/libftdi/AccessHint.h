@@ -1,0 +1,10 @@
+#pragma once
+// What a user without access to the USB device node is told on stderr, beside the message box:
+// libftdi's and libusb's own words and how to grant the access.
+#include <string>
+
+// The text: what failed (libftdi's error string, libusb's error name) and the fix.
+std::string AccessDeniedHint(const std::string& what, const std::string& detail);
+
+// Writes AccessDeniedHint to stderr.
+void PrintAccessDeniedHint(const std::string& what, const std::string& detail);

@@ -1,0 +1,113 @@
+#include "DeviceEnumeration.h"
+
+#include "StatusMapping.h"
+#include "SysfsStrings.h"
+
+#include <ftdi.h>
+#include <libusb.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Longer than any USB string descriptor (at most 126 characters), so nothing is cut here.
+constexpr int kStringBuffer = 256;
+
+// Reads one USB string through libftdi on a handle opened for the purpose. Returns a libusb
+// error when the device cannot be opened or the string not read.
+int ReadUsbString(ftdi_context* ftdi, libusb_device* device, bool serial, std::string& text)
+{
+    if (ftdi->usb_dev == nullptr) {
+        libusb_device_handle* handle = nullptr;
+        const int opened = libusb_open(device, &handle);
+        if (opened != LIBUSB_SUCCESS)
+            return opened;
+        ftdi->usb_dev = handle;  // ftdi_usb_get_strings2 reads on it and leaves it open on success
+    }
+    char buffer[kStringBuffer] = {};
+    const int result = serial ? ftdi_usb_get_strings2(ftdi, device, nullptr, 0, nullptr, 0, buffer, sizeof buffer)
+                              : ftdi_usb_get_strings2(ftdi, device, nullptr, 0, buffer, sizeof buffer, nullptr, 0);
+    if (result != 0)
+        return LIBUSB_ERROR_IO;  // libftdi has closed the handle
+    text = buffer;
+    return LIBUSB_SUCCESS;
+}
+
+void CloseHandle(ftdi_context* ftdi)
+{
+    if (ftdi->usb_dev != nullptr) {
+        libusb_close(ftdi->usb_dev);
+        ftdi->usb_dev = nullptr;
+    }
+}
+
+} // namespace
+
+std::string InterfaceText(const std::string& base, int interfaceCount, int interfaceIndex, bool spaced)
+{
+    if (interfaceCount <= 1)
+        return base;
+    return base + (spaced ? " " : "") + static_cast<char>('A' + interfaceIndex);
+}
+
+void CopyTextField(char* field, const std::string& text)
+{
+    std::memset(field, 0, kFtTextFieldSize);
+    std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), kFtTextFieldSize - 1));
+}
+
+CFtdiEnumeration::~CFtdiEnumeration() { Release(); }
+
+void CFtdiEnumeration::Release()
+{
+    for (const FtdiInterfaceEntry& entry : m_entries)
+        if (entry.interfaceIndex == 0)
+            libusb_unref_device(entry.device);
+    m_entries.clear();
+}
+
+FT_STATUS CFtdiEnumeration::Enumerate(ftdi_context* ftdi)
+{
+    Release();
+    ftdi_device_list* list = nullptr;
+    const int found = ftdi_usb_find_all(ftdi, &list, 0, 0);
+    if (found < 0)
+        return StatusFromFtdi(FtdiCall::FindAll, found);
+
+    for (ftdi_device_list* node = list; node != nullptr; node = node->next) {
+        libusb_device* device = node->dev;
+        int interfaces = 1;
+        libusb_config_descriptor* config = nullptr;
+        if (libusb_get_config_descriptor(device, 0, &config) == LIBUSB_SUCCESS) {
+            interfaces = config->bNumInterfaces > 0 ? config->bNumInterfaces : 1;
+            libusb_free_config_descriptor(config);
+        }
+        if (interfaces > 4)
+            interfaces = 4;  // FTDI chips have interfaces A to D at most
+
+        std::string product, serial;
+        int error = ReadUsbString(ftdi, device, false, product);
+        if (error != LIBUSB_SUCCESS)
+            product = SysfsDeviceAttribute(device, "product");
+        const int serialError = ReadUsbString(ftdi, device, true, serial);
+        if (serialError != LIBUSB_SUCCESS)
+            serial = SysfsDeviceAttribute(device, "serial");
+        if (error == LIBUSB_SUCCESS)
+            error = serialError;
+        CloseHandle(ftdi);
+
+        libusb_ref_device(device);  // once per device; released with its interface A entry
+        for (int i = 0; i < interfaces; ++i) {
+            FtdiInterfaceEntry entry;
+            entry.device = device;
+            entry.interfaceIndex = i;
+            entry.description = InterfaceText(product, interfaces, i, true).substr(0, kFtTextFieldSize - 1);
+            entry.serialNumber = InterfaceText(serial, interfaces, i, false).substr(0, kFtTextFieldSize - 1);
+            entry.stringError = error;
+            m_entries.push_back(std::move(entry));
+        }
+    }
+    ftdi_list_free(&list);
+    return FT_OK;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// One opened interface of an FTDI chip: its libftdi context, a bulk IN transfer that is always
+// outstanding and feeds the receive queue, and the time-outs of the vendor driver's calls.
+#include "ReceiveQueue.h"
+#include "driver/FtTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct ftdi_context;
+struct libusb_transfer;
+
+class CLibFtdiChannel {
+public:
+    ~CLibFtdiChannel();
+    CLibFtdiChannel(const CLibFtdiChannel&) = delete;
+    CLibFtdiChannel& operator=(const CLibFtdiChannel&) = delete;
+
+    // Opens the first interface whose listed description (or serial number) is text: claims
+    // it, detaching the kernel's serial driver from it alone until Close.
+    static FT_STATUS Open(const std::string& text, bool bySerialNumber, std::unique_ptr<CLibFtdiChannel>& channel);
+
+    // Releases the interface (the kernel driver re-attaches) and frees everything.
+    void Close();
+
+    FT_STATUS Reset();
+    FT_STATUS SetLatencyTimer(std::uint8_t latencyMs);
+    FT_STATUS SetBitMode(std::uint8_t mask, std::uint8_t mode);
+    FT_STATUS Purge(std::uint32_t mask);
+    FT_STATUS SetTimeouts(std::uint32_t readMs, std::uint32_t writeMs);
+    FT_STATUS Write(const std::uint8_t* buffer, std::uint32_t length, std::uint32_t& written);
+    FT_STATUS Read(std::uint8_t* buffer, std::uint32_t length, std::uint32_t& read);
+    FT_STATUS QueueStatus(std::uint32_t& queued);
+
+private:
+    CLibFtdiChannel() = default;
+
+    static void OnInTransfer(libusb_transfer* transfer);
+    void SubmitIn();
+    void StopIn();                   // cancels the IN transfer and waits for it to finish
+    void Poll(std::uint64_t micros);  // handles finished transfers, waiting at most micros
+
+    ftdi_context* m_ftdi = nullptr;
+    libusb_transfer* m_in = nullptr;
+    std::vector<std::uint8_t> m_inBuffer;
+    bool m_inFlight = false;
+    bool m_stopping = false;  // the IN transfer is being cancelled: do not resubmit
+    FT_STATUS m_failure = FT_OK;  // sticky: the IN side has failed (device gone)
+    CReceiveQueue m_queue;
+    std::uint32_t m_readTimeoutMs;
+    std::uint32_t m_writeTimeoutMs;
+};

@@ -1,0 +1,166 @@
+#include "LibFtdiDriver.h"
+
+#include "AccessHint.h"
+#include "CreateLibFtdiDriver.h"
+#include "DeviceEnumeration.h"
+
+#include <ftdi.h>
+#include <libusb.h>
+
+#include <cstring>
+
+namespace {
+
+// A name handed to FT_OpenEx is a listed text; anything longer than this is no listed text.
+constexpr std::size_t kNameLimit = 256;
+
+} // namespace
+
+std::unique_ptr<IFtDriver> CreateLibFtdiDriver() { return std::make_unique<CLibFtdiDriver>(); }
+
+CLibFtdiChannel* CLibFtdiDriver::Find(FT_HANDLE handle)
+{
+    const auto found = m_channels.find(reinterpret_cast<std::uintptr_t>(handle));
+    return found == m_channels.end() ? nullptr : found->second.get();
+}
+
+FT_STATUS CLibFtdiDriver::FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle)
+{
+    if (name == nullptr || handle == nullptr || (flags != FT_OPEN_BY_DESCRIPTION && flags != FT_OPEN_BY_SERIAL_NUMBER))
+        return FT_INVALID_PARAMETER;
+    const char* text = static_cast<const char*>(name);
+    std::unique_ptr<CLibFtdiChannel> channel;
+    const FT_STATUS status =
+        CLibFtdiChannel::Open(std::string(text, strnlen(text, kNameLimit)), flags == FT_OPEN_BY_SERIAL_NUMBER, channel);
+    if (status != FT_OK)
+        return status;  // the caller's handle stays as it was
+    const std::uintptr_t id = m_nextHandle++;
+    m_channels.emplace(id, std::move(channel));
+    *handle = reinterpret_cast<FT_HANDLE>(id);
+    return FT_OK;
+}
+
+FT_STATUS CLibFtdiDriver::FT_Close(FT_HANDLE handle)
+{
+    const auto found = m_channels.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (found == m_channels.end())
+        return FT_INVALID_HANDLE;
+    // Closing always succeeds: a device that has gone has nothing left to release, and a
+    // failure here would leave the program holding a handle it can never give back.
+    m_channels.erase(found);
+    return FT_OK;
+}
+
+FT_STATUS CLibFtdiDriver::FT_ResetDevice(FT_HANDLE handle)
+{
+    CLibFtdiChannel* channel = Find(handle);
+    return channel != nullptr ? channel->Reset() : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CLibFtdiDriver::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs)
+{
+    CLibFtdiChannel* channel = Find(handle);
+    return channel != nullptr ? channel->SetLatencyTimer(latencyMs) : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CLibFtdiDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode)
+{
+    CLibFtdiChannel* channel = Find(handle);
+    return channel != nullptr ? channel->SetBitMode(mask, mode) : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CLibFtdiDriver::FT_Purge(FT_HANDLE handle, std::uint32_t mask)
+{
+    CLibFtdiChannel* channel = Find(handle);
+    return channel != nullptr ? channel->Purge(mask) : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CLibFtdiDriver::FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readMs, std::uint32_t writeMs)
+{
+    CLibFtdiChannel* channel = Find(handle);
+    return channel != nullptr ? channel->SetTimeouts(readMs, writeMs) : FT_INVALID_HANDLE;
+}
+
+FT_STATUS CLibFtdiDriver::FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t length, std::uint32_t* written)
+{
+    CLibFtdiChannel* channel = Find(handle);
+    if (channel == nullptr)
+        return FT_INVALID_HANDLE;
+    if (written == nullptr || (buffer == nullptr && length > 0))
+        return FT_INVALID_PARAMETER;
+    return channel->Write(static_cast<const std::uint8_t*>(buffer), length, *written);
+}
+
+FT_STATUS CLibFtdiDriver::FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t length, std::uint32_t* read)
+{
+    CLibFtdiChannel* channel = Find(handle);
+    if (channel == nullptr)
+        return FT_INVALID_HANDLE;
+    if (read == nullptr || (buffer == nullptr && length > 0))
+        return FT_INVALID_PARAMETER;
+    return channel->Read(static_cast<std::uint8_t*>(buffer), length, *read);
+}
+
+FT_STATUS CLibFtdiDriver::FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued)
+{
+    CLibFtdiChannel* channel = Find(handle);
+    if (channel == nullptr)
+        return FT_INVALID_HANDLE;
+    if (queued == nullptr)
+        return FT_INVALID_PARAMETER;
+    return channel->QueueStatus(*queued);
+}
+
+FT_STATUS CLibFtdiDriver::Relist()
+{
+    m_listed.clear();
+    m_listedOnce = true;
+    ftdi_context* ftdi = ftdi_new();
+    if (ftdi == nullptr)
+        return FT_INSUFFICIENT_RESOURCES;
+    FT_STATUS status = FT_OK;
+    {
+        CFtdiEnumeration devices;
+        status = devices.Enumerate(ftdi);
+        bool denied = false;
+        for (const FtdiInterfaceEntry& entry : devices.Entries()) {
+            m_listed.push_back({entry.description, entry.serialNumber});
+            denied = denied || entry.stringError == LIBUSB_ERROR_ACCESS;
+        }
+        if (denied && !m_accessHintShown) {
+            m_accessHintShown = true;
+            PrintAccessDeniedHint("cannot read the strings of a listed device", libusb_error_name(LIBUSB_ERROR_ACCESS));
+        }
+    }
+    ftdi_free(ftdi);
+    return status;
+}
+
+FT_STATUS CLibFtdiDriver::FT_ListDevices(void* first, void* second, std::uint32_t flags)
+{
+    if (flags == FT_LIST_NUMBER_ONLY) {
+        if (first == nullptr)
+            return FT_INVALID_PARAMETER;
+        const FT_STATUS status = Relist();
+        const auto count = static_cast<std::uint32_t>(m_listed.size());
+        if (status == FT_OK)
+            std::memcpy(first, &count, sizeof count);
+        return status;
+    }
+    const std::uint32_t info = flags & ~FT_LIST_BY_INDEX;
+    if ((flags & FT_LIST_BY_INDEX) != 0 && (info == FT_OPEN_BY_DESCRIPTION || info == FT_OPEN_BY_SERIAL_NUMBER)) {
+        if (second == nullptr)
+            return FT_INVALID_PARAMETER;
+        if (!m_listedOnce)
+            if (const FT_STATUS status = Relist(); status != FT_OK)
+                return status;
+        const std::uintptr_t index = reinterpret_cast<std::uintptr_t>(first);
+        if (index >= m_listed.size())
+            return FT_DEVICE_NOT_FOUND;
+        const Listed& listed = m_listed[index];
+        CopyTextField(static_cast<char*>(second),
+                      info == FT_OPEN_BY_DESCRIPTION ? listed.description : listed.serialNumber);
+        return FT_OK;
+    }
+    return FT_NOT_SUPPORTED;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The eleven driver calls over libftdi1, with the vendor driver's semantics. A handle names
+// one open channel; an unknown or closed handle gives FT_INVALID_HANDLE.
+#include "LibFtdiChannel.h"
+#include "driver/FtDriver.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CLibFtdiDriver final : public IFtDriver {
+public:
+    FT_STATUS FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle) override;
+    FT_STATUS FT_Close(FT_HANDLE handle) override;
+    FT_STATUS FT_ResetDevice(FT_HANDLE handle) override;
+    FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs) override;
+    FT_STATUS FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) override;
+    FT_STATUS FT_Purge(FT_HANDLE handle, std::uint32_t mask) override;
+    FT_STATUS FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readMs, std::uint32_t writeMs) override;
+    FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t length, std::uint32_t* written) override;
+    FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t length, std::uint32_t* read) override;
+    FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued) override;
+    FT_STATUS FT_ListDevices(void* first, void* second, std::uint32_t flags) override;
+
+private:
+    struct Listed {
+        std::string description;
+        std::string serialNumber;
+    };
+
+    CLibFtdiChannel* Find(FT_HANDLE handle);
+    FT_STATUS Relist();
+
+    std::map<std::uintptr_t, std::unique_ptr<CLibFtdiChannel>> m_channels;
+    std::uintptr_t m_nextHandle = 1;
+    std::vector<Listed> m_listed;  // the texts of the last count request
+    bool m_listedOnce = false;
+    bool m_accessHintShown = false;
+};

@@ -1,0 +1,94 @@
+// The backend's own logic that needs no device: the receive queue's packet handling, the text
+// fields, and the one place where libusb and libftdi results become statuses.
+#include "driver/libftdi/DeviceEnumeration.h"
+#include "driver/libftdi/ReceiveQueue.h"
+#include "driver/libftdi/StatusMapping.h"
+
+#include <gtest/gtest.h>
+#include <libusb.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(LibFtdiReceiveQueue, StripsTheStatusBytesOfEveryPacketAndKeepsTheRestInOrder)
+{
+    CReceiveQueue queue;
+    // Two 4-byte packets and a short last one; a packet of status bytes alone adds nothing.
+    const std::vector<std::uint8_t> transfer = {0x32, 0x60, 1, 2, 0x32, 0x60, 3, 4, 0x32, 0x60, 5};
+    queue.AppendPackets(transfer.data(), transfer.size(), 4);
+    const std::vector<std::uint8_t> statusOnly = {0x32, 0x60};
+    queue.AppendPackets(statusOnly.data(), statusOnly.size(), 4);
+    ASSERT_EQ(queue.Size(), 5u);
+
+    std::uint8_t out[8] = {};
+    EXPECT_EQ(queue.Take(out, 2), 2u);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[1], 2);
+    EXPECT_EQ(queue.Take(out, 8), 3u) << "a take asks for more than is queued";
+    EXPECT_EQ(out[2], 5);
+    EXPECT_EQ(queue.Size(), 0u);
+}
+
+TEST(LibFtdiTextField, CutsLongTextAndTerminatesItWithinTheField)
+{
+    char field[kFtTextFieldSize + 4];
+    std::memset(field, 'x', sizeof field);
+    CopyTextField(field, std::string(100, 'a'));
+    EXPECT_EQ(std::string(field), std::string(kFtTextFieldSize - 1, 'a'));
+    EXPECT_EQ(field[kFtTextFieldSize], 'x') << "nothing is written past the field";
+
+    CopyTextField(field, "FT232H");
+    EXPECT_STREQ(field, "FT232H");
+    EXPECT_EQ(field[kFtTextFieldSize - 1], '\0') << "the rest of the field is cleared";
+}
+
+TEST(LibFtdiInterfaceText, LettersOnlyTheInterfacesOfMultiInterfaceChips)
+{
+    EXPECT_EQ(InterfaceText("Dual RS232-HS", 2, 0, true), "Dual RS232-HS A");
+    EXPECT_EQ(InterfaceText("Dual RS232-HS", 2, 1, true), "Dual RS232-HS B");
+    EXPECT_EQ(InterfaceText("FT5X2", 2, 1, false), "FT5X2B");
+    EXPECT_EQ(InterfaceText("", 4, 3, false), "D") << "a chip without serial still tells its interfaces apart";
+    EXPECT_EQ(InterfaceText("Single RS232-HS", 1, 0, true), "Single RS232-HS");
+}
+
+struct Mapped {
+    FtdiCall call;
+    int result;
+    int libusbError;
+    FT_STATUS status;
+};
+
+TEST(LibFtdiStatusMapping, GivesTheNearestVendorStatus)
+{
+    const Mapped cases[] = {
+        {FtdiCall::OpenDev, -4, LIBUSB_ERROR_ACCESS, FT_DEVICE_NOT_OPENED},  // no permission
+        {FtdiCall::OpenDev, -4, LIBUSB_ERROR_NO_DEVICE, FT_DEVICE_NOT_FOUND},  // gone since listing
+        {FtdiCall::OpenDev, -4, LIBUSB_ERROR_BUSY, FT_DEVICE_NOT_OPENED},
+        {FtdiCall::OpenDev, -5, 0, FT_DEVICE_NOT_OPENED},  // claim refused: in use
+        {FtdiCall::OpenDev, -8, 0, FT_DEVICE_NOT_OPENED},
+        {FtdiCall::Latency, -1, 0, FT_INVALID_PARAMETER},
+        {FtdiCall::Latency, -2, 0, FT_IO_ERROR},
+        {FtdiCall::Latency, -3, 0, FT_INVALID_HANDLE},
+        {FtdiCall::BitMode, -1, 0, FT_IO_ERROR},
+        {FtdiCall::BitMode, -2, 0, FT_INVALID_HANDLE},
+        {FtdiCall::Reset, -1, 0, FT_IO_ERROR},
+        {FtdiCall::Flush, -2, 0, FT_INVALID_HANDLE},
+        {FtdiCall::FindAll, -3, 0, FT_INSUFFICIENT_RESOURCES},
+        {FtdiCall::FindAll, -5, 0, FT_IO_ERROR},
+        {FtdiCall::BitMode, 0, 0, FT_OK},
+    };
+    for (const Mapped& c : cases)
+        EXPECT_EQ(StatusFromFtdi(c.call, c.result, c.libusbError), c.status)
+            << "call " << static_cast<int>(c.call) << " result " << c.result << " libusb " << c.libusbError;
+
+    EXPECT_EQ(StatusFromLibUsb(LIBUSB_ERROR_NO_DEVICE), FT_IO_ERROR);
+    EXPECT_EQ(StatusFromLibUsb(LIBUSB_ERROR_TIMEOUT), FT_IO_ERROR);
+    EXPECT_EQ(StatusFromLibUsb(LIBUSB_ERROR_ACCESS), FT_DEVICE_NOT_OPENED);
+    EXPECT_EQ(StatusFromLibUsb(LIBUSB_ERROR_OTHER), FT_OTHER_ERROR);
+    EXPECT_EQ(StatusFromTransfer(LIBUSB_TRANSFER_NO_DEVICE), FT_IO_ERROR);
+}
+
+} // namespace

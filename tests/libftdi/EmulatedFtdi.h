@@ -1,0 +1,84 @@
+#pragma once
+// An emulated FTDI chip at the USB level: its descriptors and strings, the vendor requests,
+// per interface a bit mode, an MPSSE behind a loopback board and the bytes waiting to go IN
+// (sent in packets that start with the two modem-status bytes), and which interfaces the
+// kernel's serial driver holds. The USB plumbing lives in CUsbTestbed; this is the chip.
+// Thread-safe: the testbed's worker thread drives it while the test reads it.
+#include "MpsseModel.h"
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct EmulatedChip {
+    std::uint16_t productId;
+    std::uint16_t bcdDevice;
+    int interfaces;
+    int packetSize;
+    bool hasMpsse;
+
+    static EmulatedChip Ft232h() { return {0x6014, 0x0900, 1, 512, true}; }
+    static EmulatedChip Ft2232h() { return {0x6010, 0x0700, 2, 512, true}; }
+    static EmulatedChip Ft232r() { return {0x6001, 0x0600, 1, 64, false}; }
+};
+
+struct EmulatedStrings {
+    std::string manufacturer = "FTDI";
+    std::string product;
+    std::string serial;
+    bool readable = true;  // false: every string request stalls
+};
+
+// One vendor request as the device received it.
+struct VendorRequest {
+    std::uint8_t request;
+    std::uint16_t value;
+    std::uint16_t index;
+};
+
+class CEmulatedFtdi {
+public:
+    CEmulatedFtdi(EmulatedChip chip, EmulatedStrings strings);
+
+    const EmulatedChip& Chip() const { return m_chip; }
+    const EmulatedStrings& Strings() const { return m_strings; }
+
+    // The sysfs "descriptors" blob: the device descriptor followed by the configuration.
+    std::vector<std::uint8_t> Descriptors() const;
+
+    // A control transfer. in receives the answer of an IN request. False: the request stalls.
+    bool Control(const std::uint8_t setup[8], const std::uint8_t* out, std::vector<std::uint8_t>& in);
+
+    // A bulk OUT transfer to the interface of the endpoint.
+    void BulkOut(std::uint8_t endpoint, const std::uint8_t* data, std::size_t length);
+
+    // Fills one bulk IN transfer of capacity bytes from the interface of the endpoint. Returns
+    // false while it has nothing to send (the transfer stays pending).
+    bool BulkIn(std::uint8_t endpoint, std::size_t capacity, std::vector<std::uint8_t>& packet);
+
+    // The kernel's serial driver per interface: bound at plug-in, detached and re-attached by usbfs.
+    bool KernelDriverBound(int interface) const;
+    void SetKernelDriverBound(int interface, bool bound);
+
+    std::vector<VendorRequest> VendorRequests() const;
+    std::uint8_t BitMode(int interface) const;
+
+private:
+    struct Interface {
+        std::uint8_t bitMode = 0;
+        CMpsseModel mpsse;
+        std::deque<std::uint8_t> toHost;
+        bool kernelDriver = true;
+    };
+
+    Interface* ForEndpoint(std::uint8_t endpoint);
+    std::vector<std::uint8_t> StringDescriptor(int index) const;
+
+    const EmulatedChip m_chip;
+    const EmulatedStrings m_strings;
+    mutable std::mutex m_mutex;
+    std::vector<Interface> m_interfaces;
+    std::vector<VendorRequest> m_requests;
+};
