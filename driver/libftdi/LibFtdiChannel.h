@@ -49,6 +49,6 @@ private:
     bool m_stopping = false;  // the IN transfer is being cancelled: do not resubmit
     FT_STATUS m_failure = FT_OK;  // sticky: the IN side has failed (device gone)
     CReceiveQueue m_queue;
-    std::uint32_t m_readTimeoutMs;
-    std::uint32_t m_writeTimeoutMs;
+    std::uint32_t m_readTimeoutMs = 0;
+    std::uint32_t m_writeTimeoutMs = 0;
 };

@@ -1,6 +1,9 @@
 // The program's bring-up, synchronisation and pin exchange through libftdi1 and libusb, on
 // emulated FT232H and FT2232H chips whose GPIOL pins are wired to their GPIOH pins.
+#include "DeniedNode.h"
 #include "LibFtdiFixture.h"
+#include "driver/Clock.h"
+#include "driver/VirtualClock.h"
 #include "driver/FtDevice.h"
 #include "driver/FtException.h"
 #include "mpsse/BringUpMpsse.h"
@@ -49,6 +52,148 @@ TEST_F(LibFtdiChannelTest, BringUpSyncAndExchangeOnFt232h)
     EXPECT_FALSE(device.IsOpen());
     EXPECT_TRUE(chip.KernelDriverBound(0)) << "the serial driver is given back on close";
     EXPECT_FALSE(m_testbed->Claimed(chip, 0));
+}
+
+TEST_F(LibFtdiChannelTest, SecondInterfaceOfFt2232hIsOpenedAlone)
+{
+    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft2232h(), {.product = "Dual RS232-HS", .serial = "FT2"});
+    CFtDevice device;
+    std::string failure;
+    ASSERT_EQ(Raised([&] { BringUpMpsse(device, "Dual RS232-HS B"); }, &failure), FT_OK) << failure;
+    EXPECT_TRUE(chip.KernelDriverBound(0)) << "interface A keeps its serial driver";
+    EXPECT_FALSE(chip.KernelDriverBound(1));
+    EXPECT_FALSE(m_testbed->Claimed(chip, 0));
+    EXPECT_TRUE(m_testbed->Claimed(chip, 1));
+    EXPECT_EQ(chip.BitMode(0), 0x00);
+    EXPECT_EQ(chip.BitMode(1), 0x02);
+
+    // The bring-up's requests went to interface B (wIndex 2): latency 16, bit modes 0 then 2,
+    // and a purge of both buffers (SIO reset request, values 1 and 2).
+    bool latency = false, mpsse = false, purgedIn = false, purgedOut = false;
+    for (const VendorRequest& r : chip.VendorRequests()) {
+        if ((r.index & 0xFF) != 2)
+            continue;
+        latency = latency || (r.request == 0x09 && r.value == 16);
+        mpsse = mpsse || (r.request == 0x0B && r.value == 0x0200);
+        purgedIn = purgedIn || (r.request == 0x00 && r.value == 2);
+        purgedOut = purgedOut || (r.request == 0x00 && r.value == 1);
+    }
+    EXPECT_TRUE(latency && mpsse && purgedIn && purgedOut);
+
+    ASSERT_EQ(SyncMpsse(device, 2000), 1);
+    const PinBytes pins = ExchangePins(device, 0x00, 0x00, 0x3C, 0xF0);  // GPIOH 4..7 drive 0x30
+    EXPECT_EQ(pins.highPins, 0x3F) << "outputs read their level, undriven inputs read high";
+    EXPECT_EQ(pins.lowPins, 0x3F) << "GPIOL inputs read GPIOH's outputs through the loopback";
+}
+
+TEST_F(LibFtdiChannelTest, OpenFailuresGiveTheVendorStatuses)
+{
+    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    CFtDevice first;
+    EXPECT_EQ(Raised([&] { first.OpenEx("No such device", FT_OPEN_BY_DESCRIPTION); }), FT_DEVICE_NOT_FOUND);
+    EXPECT_FALSE(first.IsOpen());
+
+    first.OpenEx("Single RS232-HS", FT_OPEN_BY_DESCRIPTION);
+    CFtDevice second;
+    EXPECT_EQ(Raised([&] { second.OpenEx("Single RS232-HS", FT_OPEN_BY_DESCRIPTION); }), FT_DEVICE_NOT_OPENED)
+        << "the interface is held by the first channel";
+    EXPECT_FALSE(second.IsOpen());
+    first.Close();
+    EXPECT_EQ(Raised([&] { second.OpenEx("FT1", FT_OPEN_BY_SERIAL_NUMBER); }), FT_OK);
+    EXPECT_TRUE(m_testbed->Claimed(chip, 0));
+}
+
+TEST_F(LibFtdiChannelTest, AccessDeniedNamesTheCallAndPrintsTheFix)
+{
+    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    DenyDeviceNode(m_testbed->DeviceNode(chip));
+    FtDeviceInfo entries[16];
+    ::testing::internal::CaptureStderr();
+    CFtDevice::ListDevices(entries, 16);
+    CFtDevice device;
+    std::string text;
+    const FT_STATUS status = Raised([&] { BringUpMpsse(device, entries[0].szDescription); }, &text);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    DenyDeviceNode("");
+
+    EXPECT_STREQ(entries[0].szDescription, "Single RS232-HS") << "listed with the kernel's copy of its strings";
+    EXPECT_EQ(status, FT_DEVICE_NOT_OPENED);
+    EXPECT_EQ(text, "FT_OpenEx : FT_DEVICE_NOT_OPENED (Sta=3)");
+    EXPECT_NE(printed.find("LIBUSB_ERROR_ACCESS"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("70-pinvane.rules"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("sudo udevadm control --reload-rules && sudo udevadm trigger"), std::string::npos);
+    EXPECT_FALSE(device.IsOpen());
+    EXPECT_TRUE(chip.KernelDriverBound(0));
+}
+
+TEST_F(LibFtdiChannelTest, UnplugMidCycleFailsTheExchangeAndCloseStillSucceeds)
+{
+    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    CFtDevice device;
+    BringUpMpsse(device, "Single RS232-HS");
+    ASSERT_EQ(SyncMpsse(device, 2000), 1);
+    ExchangePins(device, 0x01, 0x01, 0x00, 0x00);
+
+    m_testbed->Unplug(chip);
+    std::string text;
+    EXPECT_EQ(Raised([&] { ExchangePins(device, 0x01, 0x01, 0x00, 0x00); }, &text), FT_IO_ERROR) << text;
+    EXPECT_EQ(device.Close(), FT_OK) << "a gone device can still be closed, so it can be opened again later";
+    EXPECT_FALSE(device.IsOpen());
+
+    FtDeviceInfo entries[16];
+    CFtDevice::ListDevices(entries, 16);
+    EXPECT_EQ(entries[0].nIndex, -1);
+}
+
+TEST_F(LibFtdiChannelTest, ChipWithoutMpsseFailsTheSync)
+{
+    m_testbed->Plug(EmulatedChip::Ft232r(), {.product = "FT232R USB UART", .serial = "A1"});
+    CFtDevice device;
+    BringUpMpsse(device, "FT232R USB UART");
+    EXPECT_EQ(SyncMpsse(device, 50), 0);
+    EXPECT_TRUE(device.IsOpen());
+}
+
+TEST_F(LibFtdiChannelTest, ReadWaitsAtMostTheReadTimeoutAndReturnsWhatCame)
+{
+    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    CFtDevice device;
+    BringUpMpsse(device, "Single RS232-HS");
+    FT_HANDLE handle = device.m_handle;
+
+    // One answer byte queued; a read of three gets it and then waits out the 200 ms on the
+    // virtual clock, which the wait moves on.
+    device.WriteByte(0x81);
+    for (int i = 0; i < 1000000 && device.GetQueueStatus() == 0; ++i) {
+    }
+    ASSERT_EQ(device.GetQueueStatus(), 1u);
+    CVirtualClock clock;
+    CScopedClock scoped(clock);
+    std::uint8_t bytes[3] = {};
+    std::uint32_t count = 99;
+    EXPECT_EQ(m_driver.FT_Read(handle, bytes, 3, &count), FT_OK);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(bytes[0], 0xFF) << "all pins are undriven inputs";
+    EXPECT_GE(clock.NowMicros(), 200000u);
+    EXPECT_EQ(m_driver.FT_GetQueueStatus(handle, &count), FT_OK);
+    EXPECT_EQ(count, 0u);
+}
+
+TEST_F(LibFtdiChannelTest, UnknownAndClosedHandlesAreInvalid)
+{
+    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    FT_HANDLE handle = ClosedHandle();
+    ASSERT_EQ(m_driver.FT_OpenEx("Single RS232-HS", FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
+    ASSERT_EQ(m_driver.FT_Close(handle), FT_OK);
+
+    std::uint32_t count = 0;
+    const std::uint8_t byte = 0x81;
+    for (FT_HANDLE stale : {handle, ClosedHandle(), FT_HANDLE{nullptr}}) {
+        EXPECT_EQ(m_driver.FT_Close(stale), FT_INVALID_HANDLE);
+        EXPECT_EQ(m_driver.FT_Write(stale, &byte, 1, &count), FT_INVALID_HANDLE);
+        EXPECT_EQ(m_driver.FT_GetQueueStatus(stale, &count), FT_INVALID_HANDLE);
+        EXPECT_EQ(m_driver.FT_SetBitMode(stale, 0, 2), FT_INVALID_HANDLE);
+    }
 }
 
 } // namespace

@@ -1,28 +1,19 @@
-// The device list through libftdi1 and libusb, on emulated devices.
-#include "UsbTestbed.h"
+// The device list through libftdi1 and libusb, on emulated devices: one entry per interface,
+// texts as the vendor driver gives them, and devices whose strings cannot be read.
+#include "LibFtdiFixture.h"
 #include "driver/FtDevice.h"
-#include "driver/FtDriver.h"
-#include "driver/libftdi/LibFtdiDriver.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <string>
 
 namespace {
 
-class LibFtdiListTest : public ::testing::Test {
+class LibFtdiListTest : public CLibFtdiFixture {
 protected:
-    void SetUp() override
-    {
-        if (!CUsbTestbed::Available())
-            GTEST_SKIP() << "needs umockdev's preload library in the process (run under umockdev-wrapper)";
-        m_testbed = std::make_unique<CUsbTestbed>();
-    }
-
-    // Lists through the program's own device list.
+    // Lists through the program's own device list; returns the number of filled entries.
     int List()
     {
-        CScopedFtDriver scoped(m_driver);
         CFtDevice::ListDevices(m_entries, 16);
         int filled = 0;
         while (filled < 16 && m_entries[filled].nIndex != -1)
@@ -30,17 +21,81 @@ protected:
         return filled;
     }
 
-    std::unique_ptr<CUsbTestbed> m_testbed;
-    CLibFtdiDriver m_driver;
+    bool Listed(const std::string& description, const std::string& serial) const
+    {
+        for (const FtDeviceInfo& entry : m_entries)
+            if (entry.nIndex != -1 && description == entry.szDescription && serial == entry.szSerialNumber)
+                return true;
+        return false;
+    }
+
     FtDeviceInfo m_entries[16];
 };
 
-TEST_F(LibFtdiListTest, SingleInterfaceChipIsListedAsItIs)
+TEST_F(LibFtdiListTest, EveryInterfaceIsAnEntryOfItsOwn)
 {
-    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1ABCDE"});
-    ASSERT_EQ(List(), 1);
-    EXPECT_STREQ(m_entries[0].szDescription, "Single RS232-HS");
-    EXPECT_STREQ(m_entries[0].szSerialNumber, "FT1ABCDE");
+    CEmulatedFtdi& single = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1ABCDE"});
+    CEmulatedFtdi& dual = m_testbed->Plug(EmulatedChip::Ft2232h(), {.product = "Dual RS232-HS", .serial = "FT2XYZ"});
+    ASSERT_EQ(List(), 3);
+    EXPECT_TRUE(Listed("Single RS232-HS", "FT1ABCDE"));
+    EXPECT_TRUE(Listed("Dual RS232-HS A", "FT2XYZA"));
+    EXPECT_TRUE(Listed("Dual RS232-HS B", "FT2XYZB"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m_entries[i].nIndex, i);
+
+    // Listing claims nothing and leaves the kernel's serial driver on every interface.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(dual.KernelDriverBound(i));
+        EXPECT_FALSE(m_testbed->Claimed(dual, i));
+    }
+    EXPECT_TRUE(single.KernelDriverBound(0));
+}
+
+TEST_F(LibFtdiListTest, NoDeviceListsNothing)
+{
+    EXPECT_EQ(List(), 0);
+}
+
+TEST_F(LibFtdiListTest, UnreadableStringsStillListTheDevice)
+{
+    // The USB string requests stall. With sysfs's copy of the strings the entries carry
+    // those; without it they are listed with what is left: the interface letters.
+    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1", .readable = false});
+    m_testbed->Plug(EmulatedChip::Ft2232h(), {.product = "Dual RS232-HS", .serial = "", .readable = false}, false);
+    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Readable", .serial = "FT3"});
+    ASSERT_EQ(List(), 4);
+    EXPECT_TRUE(Listed("Single RS232-HS", "FT1"));
+    EXPECT_TRUE(Listed(" A", "A"));
+    EXPECT_TRUE(Listed(" B", "B"));
+    EXPECT_TRUE(Listed("Readable", "FT3"));
+}
+
+TEST_F(LibFtdiListTest, LongStringsAreCutToTheField)
+{
+    const std::string product(100, 'p');
+    m_testbed->Plug(EmulatedChip::Ft2232h(), {.product = product, .serial = std::string(90, 's')});
+    ASSERT_EQ(List(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::string(m_entries[i].szDescription), std::string(kFtTextFieldSize - 1, 'p'));
+        EXPECT_EQ(std::string(m_entries[i].szSerialNumber), std::string(kFtTextFieldSize - 1, 's'));
+    }
+
+    // Opening by the listed (cut) text finds the device.
+    CFtDevice device;
+    EXPECT_EQ(device.OpenEx(m_entries[0].szDescription, FT_OPEN_BY_DESCRIPTION), FT_OK);
+}
+
+TEST_F(LibFtdiListTest, ByIndexBeyondTheListIsNotFound)
+{
+    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    std::uint32_t count = 0;
+    ASSERT_EQ(m_driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
+    ASSERT_EQ(count, 1u);
+    char text[kFtTextFieldSize];
+    EXPECT_EQ(m_driver.FT_ListDevices(reinterpret_cast<void*>(std::uintptr_t{1}), text,
+                                      FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION),
+              FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(m_driver.FT_ListDevices(nullptr, nullptr, FT_LIST_NUMBER_ONLY), FT_INVALID_PARAMETER);
 }
 
 } // namespace
