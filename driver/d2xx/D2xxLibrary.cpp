@@ -59,7 +59,7 @@ std::unique_ptr<CD2xxLibrary> CD2xxLibrary::Load(std::string& whyNot)
     void* module = dlopen(FileName(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* reason = dlerror();
-        whyNot = std::string(FileName()) + " cannot be loaded: " + (reason != nullptr ? reason : "not found");
+        whyNot = std::string(FileName()) + " cannot be loaded (" + (reason != nullptr ? reason : "not found") + ")";
         return nullptr;
     }
     return std::unique_ptr<CD2xxLibrary>(new CD2xxLibrary(module));

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Starts the program as a user would and checks what it answers before any window matters:
+# --help and --version on stdout with status 0, the driver errors on stderr with status 2, and
+# the one line naming the driver in use. Usage: check_start_up.sh PROGRAM STANDIN_DIR LACKING_DIR
+set -uo pipefail
+program=$1
+standin=$2
+lacking=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+problem() { echo "FAIL: $*" >&2; fail=1; }
+
+# run NAME ARGS...: runs the program to its end; status in $rc, output in $work/NAME.out/.err
+run() {
+  local name=$1
+  shift
+  "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null
+  rc=$?
+}
+
+run help env -u LD_LIBRARY_PATH "$program" --help
+[ $rc -eq 0 ] || problem "--help: status $rc"
+head -n1 "$work/help.out" | grep -q '^Usage: pinvane \[OPTION\]\.\.\.$' || problem "--help: $(head -n1 "$work/help.out")"
+grep -q -- '--driver=NAME' "$work/help.out" || problem "--help does not name --driver"
+[ -s "$work/help.err" ] && problem "--help wrote on stderr: $(cat "$work/help.err")"
+
+run version env -u LD_LIBRARY_PATH "$program" --version
+[ $rc -eq 0 ] || problem "--version: status $rc"
+[ "$(cat "$work/version.out")" = "pinvane 1.0.0.1" ] || problem "--version: $(cat "$work/version.out")"
+
+run bogus env -u LD_LIBRARY_PATH "$program" --driver=ftdi
+[ $rc -eq 2 ] || problem "--driver=ftdi: status $rc"
+grep -q "^pinvane: unknown driver 'ftdi'" "$work/bogus.err" || problem "--driver=ftdi: $(cat "$work/bogus.err")"
+
+if ldconfig -p 2>/dev/null | grep -q 'libftd2xx\.so '; then
+  echo "the vendor's library is installed here: the case without it is skipped" >&2
+else
+  run absent env -u LD_LIBRARY_PATH "$program" --driver=d2xx
+  [ $rc -eq 2 ] || problem "--driver=d2xx without the library: status $rc"
+  grep -q '^pinvane: cannot use the d2xx driver: libftd2xx.so cannot be loaded (' "$work/absent.err" ||
+    problem "--driver=d2xx without the library: $(cat "$work/absent.err")"
+  [ "$(wc -l <"$work/absent.err")" -eq 1 ] || problem "--driver=d2xx without the library: not one line"
+fi
+
+run lacking env LD_LIBRARY_PATH="$lacking" "$program" --driver=d2xx
+[ $rc -eq 2 ] || problem "--driver=d2xx with an incomplete library: status $rc"
+grep -q 'lacks FT_SetBitMode' "$work/lacking.err" || problem "incomplete library: $(cat "$work/lacking.err")"
+
+# With the stand-in the program gets as far as its window; it is ended once it has said which
+# driver it uses. Each case: NAME ARGS...
+for args in "default" "forced --driver=d2xx"; do
+  set -- $args
+  name=$1
+  shift
+  LD_LIBRARY_PATH="$standin" QT_QPA_PLATFORM=offscreen "$program" "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null &
+  pid=$!
+  for _ in $(seq 1 300); do
+    grep -q '^pinvane: using the ' "$work/$name.err" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  [ "$(grep -c '^pinvane: using the ' "$work/$name.err")" -eq 1 ] || problem "$name: not one driver line: $(cat "$work/$name.err")"
+  grep -q '^pinvane: using the d2xx driver$' "$work/$name.err" || problem "$name: $(cat "$work/$name.err")"
+done
+
+[ $fail -eq 0 ] && echo "start-up answers OK"
+exit $fail
