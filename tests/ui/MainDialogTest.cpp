@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, FailingOpen,
     ::testing::Values(OpenFailure{"FT_OpenEx", FT_DEVICE_NOT_FOUND, 1, "FT_OpenEx : FT_DEVICE_NOT_FOUND (Sta=2)", false},
                       OpenFailure{"FT_SetBitMode", FT_IO_ERROR, 2, "FT_SetBitMode : FT_IO_ERROR (Sta=4)", true},
-                      OpenFailure{"FT_GetQueueStatus", FT_IO_ERROR, 1, "FT_GetQueueStatus : FT_IO_ERROR (Sta=4)", true}));
+                      OpenFailure{"FT_GetQueueStatus", FT_IO_ERROR, 1, "FT_GetQueueStatus : FT_IO_ERROR (Sta=4)", true}),
+    [](const ::testing::TestParamInfo<OpenFailure>& info) { return std::string(info.param.function); });
 
 TEST_F(MainDialog, FailingTickClosesBeforeItsMessage)
 {
