@@ -121,6 +121,15 @@ void BM_SyncMpsse_Latency16_RealClock(benchmark::State& state)
 }
 BENCHMARK(BM_SyncMpsse_Latency16_RealClock)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The floor under a waiting pin read: one 1 ms sleep of the steady clock. Its CPU time is what
+// each empty queue query of the wait costs in wake-ups, whatever the driver.
+void BM_SleepOneMillisecond_RealClock(benchmark::State& state)
+{
+    for (auto _ : state)
+        SleepMs(1);
+}
+BENCHMARK(BM_SleepOneMillisecond_RealClock)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -143,10 +143,15 @@ void CQtDialogWindow::SetCheck(int id, int state)
         return;
     if (state == BST_INDETERMINATE) {
         box->setCheckState(Qt::PartiallyChecked);
-    } else {
-        box->setTristate(false);  // a two-state box again once the program sets it
-        box->setCheckState(state == BST_UNCHECKED ? Qt::Unchecked : Qt::Checked);
+        return;
     }
+    const Qt::CheckState wanted = state == BST_UNCHECKED ? Qt::Unchecked : Qt::Checked;
+    // Qt repaints a box on every set, even to the state it has; the pin cycle sets sixteen boxes
+    // every 50 ms, nearly all of them unchanged.
+    if (!box->isTristate() && box->checkState() == wanted)
+        return;
+    box->setTristate(false);  // a two-state box again once the program sets it
+    box->setCheckState(wanted);
 }
 
 int CQtDialogWindow::ComboAddString(int id, const std::string& text)
