@@ -22,6 +22,8 @@ IClock* g_current = &g_steady;
 
 IClock& Clock() { return *g_current; }
 
+IClock& SteadyClock() { return g_steady; }
+
 IClock* SetClock(IClock* clock)
 {
     IClock* previous = g_current;

@@ -20,6 +20,10 @@ public:
 // The current clock. Until one is installed it is the steady clock.
 IClock& Clock();
 
+// The steady clock itself, whatever is installed: for hardware that keeps real time on a thread
+// of its own while a test moves a virtual clock.
+IClock& SteadyClock();
+
 // Installs a clock (not owned; null goes back to the steady clock) and returns the previous one.
 IClock* SetClock(IClock* clock);
 

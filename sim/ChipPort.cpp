@@ -11,6 +11,8 @@ namespace {
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 } // namespace
 
+std::uint64_t CChipPort::Now() const { return (m_clock != nullptr ? *m_clock : Clock()).NowMicros(); }
+
 void CChipPort::Restart()
 {
     SetBitMode(0);
@@ -27,7 +29,7 @@ void CChipPort::SetBitMode(std::uint8_t mode)
 
 void CChipPort::Write(const std::uint8_t* bytes, std::size_t length)
 {
-    const std::uint64_t now = Clock().NowMicros();
+    const std::uint64_t now = Now();
     Update(now);
     if (!m_mpsse)
         return;
@@ -51,13 +53,13 @@ void CChipPort::Write(const std::uint8_t* bytes, std::size_t length)
 
 std::size_t CChipPort::Ready()
 {
-    Update(Clock().NowMicros());
+    Update(Now());
     return m_rx.size();
 }
 
 std::size_t CChipPort::Take(std::uint8_t* out, std::size_t capacity)
 {
-    Update(Clock().NowMicros());
+    Update(Now());
     const std::size_t count = std::min(capacity, m_rx.size());
     std::copy_n(m_rx.begin(), count, out);
     m_rx.erase(m_rx.begin(), m_rx.begin() + static_cast<std::ptrdiff_t>(count));
@@ -85,7 +87,7 @@ void CChipPort::Arrive(std::vector<std::uint8_t> bytes, std::uint64_t atMicros)
 
 void CChipPort::PurgeReceive()
 {
-    Update(Clock().NowMicros());
+    Update(Now());
     m_pending.clear();
     m_rx.clear();
 }

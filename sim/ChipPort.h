@@ -1,6 +1,7 @@
 #pragma once
 // One interface of a simulated FTDI chip at byte level: the bytes the host writes go in, the
-// bytes the host may read come out, both on the clock seam (Clock()). Below it are the MPSSE
+// bytes the host may read come out, both on the clock seam (Clock(), or a clock of its own for a
+// chip that runs on another thread than the program). Below it are the MPSSE
 // command processor and the board; above it sits the driver (or a USB-level emulator).
 //
 // Answer bytes wait in the chip until the latency timer expires (bytes pending since t are sent
@@ -15,13 +16,16 @@
 #include <optional>
 #include <vector>
 
+class IClock;
+
 namespace sim {
 
 class CChipPort {
 public:
     static constexpr std::size_t kPacketPayload = 510;  // 512-byte packet less 2 status bytes
 
-    explicit CChipPort(bool hasMpsse) : m_hasMpsse(hasMpsse) {}
+    // clock: the time base of this port only (not owned); null follows the current Clock().
+    explicit CChipPort(bool hasMpsse, IClock* clock = nullptr) : m_hasMpsse(hasMpsse), m_clock(clock) {}
 
     CBoard& Board() { return m_board; }
     const CCommandProcessor& Processor() const { return m_processor; }
@@ -56,6 +60,7 @@ public:
     void PurgeTransmit();  // a command not yet complete
 
 private:
+    std::uint64_t Now() const;
     void Update(std::uint64_t nowMicros);
     void Send(std::size_t count);
 
@@ -65,6 +70,7 @@ private:
     };
 
     const bool m_hasMpsse;
+    IClock* m_clock;
     CBoard m_board;
     CCommandProcessor m_processor;
     bool m_mpsse = false;

@@ -1,5 +1,6 @@
 // The program's bring-up, synchronisation and pin exchange through libftdi1 and libusb, on
-// emulated FT232H and FT2232H chips whose GPIOL pins are wired to their GPIOH pins.
+// emulated FT232H and FT2232H chips whose GPIOL pins are wired to their GPIOH pins. The chips
+// keep their real timing: a test that only checks data sets latency 1 after the bring-up.
 #include "DeniedNode.h"
 #include "LibFtdiFixture.h"
 #include "driver/Clock.h"
@@ -11,6 +12,7 @@
 #include "mpsse/SyncMpsse.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,7 @@ TEST_F(LibFtdiChannelTest, SecondInterfaceOfFt2232hIsOpenedAlone)
     }
     EXPECT_TRUE(latency && mpsse && purgedIn && purgedOut);
 
+    device.SetLatencyTimer(1);
     ASSERT_EQ(SyncMpsse(device, 2000), 1);
     const PinBytes pins = ExchangePins(device, 0x00, 0x00, 0x3C, 0xF0);  // GPIOH 4..7 drive 0x30
     EXPECT_EQ(pins.highPins, 0x3F) << "outputs read their level, undriven inputs read high";
@@ -131,6 +134,7 @@ TEST_F(LibFtdiChannelTest, UnplugMidCycleFailsTheExchangeAndCloseStillSucceeds)
     CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
     CFtDevice device;
     BringUpMpsse(device, "Single RS232-HS");
+    device.SetLatencyTimer(1);
     ASSERT_EQ(SyncMpsse(device, 2000), 1);
     ExchangePins(device, 0x01, 0x01, 0x00, 0x00);
 
@@ -159,6 +163,7 @@ TEST_F(LibFtdiChannelTest, ReadWaitsAtMostTheReadTimeoutAndReturnsWhatCame)
     m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
     CFtDevice device;
     BringUpMpsse(device, "Single RS232-HS");
+    device.SetLatencyTimer(1);
     FT_HANDLE handle = device.m_handle;
 
     // One answer byte queued; a read of three gets it and then waits out the 200 ms on the
@@ -177,6 +182,57 @@ TEST_F(LibFtdiChannelTest, ReadWaitsAtMostTheReadTimeoutAndReturnsWhatCame)
     EXPECT_GE(clock.NowMicros(), 200000u);
     EXPECT_EQ(m_driver.FT_GetQueueStatus(handle, &count), FT_OK);
     EXPECT_EQ(count, 0u);
+}
+
+TEST_F(LibFtdiChannelTest, LongAnswersCrossPacketsWithoutStatusBytes)
+{
+    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    CFtDevice device;
+    BringUpMpsse(device, "Single RS232-HS");
+
+    // 1100 answers leave in packets of 510 data bytes each behind the two status bytes; every
+    // byte must come through, and no status byte among them.
+    std::vector<std::uint8_t> commands = {0x80, 0xA5, 0xFF};
+    commands.insert(commands.end(), 1100, 0x81);
+    commands.push_back(0x87);
+    device.Write(commands.data(), static_cast<std::uint32_t>(commands.size()));
+    std::vector<std::uint8_t> answers(1100, 0);
+    std::uint32_t count = 0;
+    EXPECT_EQ(m_driver.FT_Read(device.m_handle, answers.data(), 1100, &count), FT_OK);
+    EXPECT_EQ(count, 1100u);
+    EXPECT_EQ(std::vector<std::uint8_t>(1100, 0xA5), answers);
+    EXPECT_EQ(device.GetQueueStatus(), 0u);
+}
+
+TEST_F(LibFtdiChannelTest, PurgesEmptyTheChipsOwnBuffers)
+{
+    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    CFtDevice device;
+    BringUpMpsse(device, "Single RS232-HS");
+    device.SetLatencyTimer(255);  // answers stay in the chip until Send Immediate
+    const std::uint8_t drive[3] = {0x80, 0xA5, 0xFF};
+    device.Write(drive, 3);
+
+    // The receive purge drops an answer the chip still holds: only the later one arrives.
+    device.WriteByte(0x81);
+    device.Purge(FT_PURGE_RX);
+    const std::uint8_t readHigh[2] = {0x83, 0x87};
+    device.Write(readHigh, 2);
+    for (int i = 0; i < 1000000 && device.GetQueueStatus() == 0; ++i) {
+    }
+    EXPECT_EQ(device.GetQueueStatus(), 1u);
+    EXPECT_EQ(device.ReadByte(), 0xA5);
+
+    // The transmit purge drops half a command, so the next byte starts a command of its own.
+    const std::uint8_t half[2] = {0x80, 0x00};
+    device.Write(half, 2);
+    device.Purge(FT_PURGE_TX);
+    const std::uint8_t readLow[2] = {0x81, 0x87};
+    device.Write(readLow, 2);
+    for (int i = 0; i < 1000000 && device.GetQueueStatus() == 0; ++i) {
+    }
+    ASSERT_EQ(device.GetQueueStatus(), 1u);
+    EXPECT_EQ(device.ReadByte(), 0xA5) << "GPIOL still drives its pins";
 }
 
 TEST_F(LibFtdiChannelTest, UnknownAndClosedHandlesAreInvalid)

@@ -1,5 +1,7 @@
 #include "EmulatedFtdi.h"
 
+#include "driver/Clock.h"
+
 #include <algorithm>
 
 namespace {
@@ -14,9 +16,13 @@ void Put16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
 
 } // namespace
 
-CEmulatedFtdi::CEmulatedFtdi(EmulatedChip chip, EmulatedStrings strings)
-    : m_chip(chip), m_strings(std::move(strings)), m_interfaces(static_cast<std::size_t>(chip.interfaces))
+CEmulatedFtdi::Interface::Interface(bool hasMpsse) : port(hasMpsse, &SteadyClock()) { port.Board().Loopback(); }
+
+CEmulatedFtdi::CEmulatedFtdi(EmulatedChip chip, EmulatedStrings strings) : m_chip(chip), m_strings(std::move(strings))
 {
+    m_interfaces.reserve(static_cast<std::size_t>(chip.interfaces));
+    for (int i = 0; i < chip.interfaces; ++i)
+        m_interfaces.emplace_back(chip.hasMpsse);
 }
 
 std::vector<std::uint8_t> CEmulatedFtdi::Descriptors() const
@@ -84,18 +90,21 @@ bool CEmulatedFtdi::Control(const std::uint8_t setup[8], const std::uint8_t* out
     } else if (type == 0x00 && request == 9) {  // SET_CONFIGURATION
     } else if (type == 0x40) {                  // vendor requests to the chip
         m_requests.push_back({request, value, index});
-        const std::size_t which = (index & 0xFF) >= 1 ? (index & 0xFF) - 1u : 0u;
-        Interface& chosen = m_interfaces[std::min(which, m_interfaces.size() - 1)];
-        if (request == 0 && value != 1)  // SIO reset (0) and its receive-side flush (2)
-            chosen.toHost.clear();
-        if (request == 0x0B) {  // SET_BITMODE: mode << 8 | mask
+        Interface& chosen = ForIndex(index);
+        if (request == 0x00) {  // SIO reset (0) empties both ways; tcoflush (1) and tciflush (2) one each
+            if (value == 0 || value == 1)
+                chosen.port.PurgeTransmit();
+            if (value == 0 || value == 2)
+                chosen.port.PurgeReceive();
+        } else if (request == 0x09) {  // SET_LATENCY_TIMER: ms in the low byte
+            chosen.port.SetLatency(static_cast<std::uint8_t>(value & 0xFF));
+        } else if (request == 0x0B) {  // SET_BITMODE: mode << 8 | mask
             chosen.bitMode = static_cast<std::uint8_t>(value >> 8);
-            if (chosen.bitMode != 0x02)
-                chosen.mpsse.Reset();
+            chosen.port.SetBitMode(chosen.bitMode);
         }
     } else if (type == 0xC0) {  // vendor requests from the chip
-        if (request == 0x0A)
-            in = {16};  // latency timer
+        if (request == 0x0A)  // GET_LATENCY_TIMER
+            in = {ForIndex(index).port.Latency()};
         else if (request == 0x05)
             in.assign(std::begin(kModemStatus), std::end(kModemStatus));
         else
@@ -108,6 +117,13 @@ bool CEmulatedFtdi::Control(const std::uint8_t setup[8], const std::uint8_t* out
     return true;
 }
 
+CEmulatedFtdi::Interface& CEmulatedFtdi::ForIndex(std::uint16_t index)
+{
+    // The low byte names the channel from 1 (A); 0 means the one interface of a single chip.
+    const std::size_t which = (index & 0xFF) >= 1 ? (index & 0xFF) - 1u : 0u;
+    return m_interfaces[std::min(which, m_interfaces.size() - 1)];
+}
+
 CEmulatedFtdi::Interface* CEmulatedFtdi::ForEndpoint(std::uint8_t endpoint)
 {
     const std::size_t which = ((endpoint & 0x7F) - 1u) / 2u;
@@ -117,12 +133,8 @@ CEmulatedFtdi::Interface* CEmulatedFtdi::ForEndpoint(std::uint8_t endpoint)
 void CEmulatedFtdi::BulkOut(std::uint8_t endpoint, const std::uint8_t* data, std::size_t length)
 {
     std::lock_guard lock(m_mutex);
-    Interface* target = ForEndpoint(endpoint);
-    if (target == nullptr || !m_chip.hasMpsse || target->bitMode != 0x02)
-        return;  // as UART data the bytes leave on a line nobody listens to
-    std::vector<std::uint8_t> answers;
-    target->mpsse.Feed(data, length, answers);
-    target->toHost.insert(target->toHost.end(), answers.begin(), answers.end());
+    if (Interface* target = ForEndpoint(endpoint); target != nullptr)
+        target->port.Write(data, length);  // outside MPSSE mode they leave as UART data nobody listens to
 }
 
 bool CEmulatedFtdi::BulkIn(std::uint8_t endpoint, std::size_t capacity, std::vector<std::uint8_t>& packet)
@@ -130,16 +142,17 @@ bool CEmulatedFtdi::BulkIn(std::uint8_t endpoint, std::size_t capacity, std::vec
     std::lock_guard lock(m_mutex);
     Interface* source = ForEndpoint(endpoint);
     packet.clear();
-    if (source == nullptr || source->toHost.empty())
+    if (source == nullptr || source->port.Ready() == 0)
         return false;
     const auto packetSize = static_cast<std::size_t>(m_chip.packetSize);
-    while (!source->toHost.empty() && capacity - packet.size() > 2) {
-        packet.insert(packet.end(), std::begin(kModemStatus), std::end(kModemStatus));
-        const std::size_t room = std::min(packetSize, capacity - packet.size() + 2) - 2;
-        const std::size_t take = std::min(room, source->toHost.size());
-        packet.insert(packet.end(), source->toHost.begin(), source->toHost.begin() + static_cast<std::ptrdiff_t>(take));
-        source->toHost.erase(source->toHost.begin(), source->toHost.begin() + static_cast<std::ptrdiff_t>(take));
-        if (take < packetSize - 2)
+    while (capacity - packet.size() > 2 && (packet.empty() || source->port.Ready() > 0)) {
+        const std::size_t start = packet.size();
+        const std::size_t room = std::min(packetSize, capacity - start) - 2;
+        packet.resize(start + 2 + room);
+        std::copy(std::begin(kModemStatus), std::end(kModemStatus), packet.begin() + static_cast<std::ptrdiff_t>(start));
+        const std::size_t taken = source->port.Take(packet.data() + start + 2, room);
+        packet.resize(start + 2 + taken);
+        if (taken < packetSize - 2)
             break;  // a short packet ends the transfer
     }
     return true;

@@ -1,13 +1,14 @@
 #pragma once
 // An emulated FTDI chip at the USB level: its descriptors and strings, the vendor requests,
-// per interface a bit mode, an MPSSE behind a loopback board and the bytes waiting to go IN
-// (sent in packets that start with the two modem-status bytes), and which interfaces the
-// kernel's serial driver holds. The USB plumbing lives in CUsbTestbed; this is the chip.
-// Thread-safe: the testbed's worker thread drives it while the test reads it.
-#include "MpsseModel.h"
+// per interface the simulated chip's port (MPSSE, latency timer, board with every GPIOL pin
+// wired to its GPIOH pin) whose answers go IN in packets that start with the two modem-status
+// bytes, and which interfaces the kernel's serial driver holds. The USB plumbing lives in
+// CUsbTestbed; this is the chip.
+// Thread-safe: the testbed's worker thread drives it while the test reads it. The ports keep
+// real time (the steady clock), whatever clock the test installs for the program.
+#include "sim/ChipPort.h"
 
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -67,12 +68,14 @@ public:
 
 private:
     struct Interface {
+        explicit Interface(bool hasMpsse);
+
         std::uint8_t bitMode = 0;
-        CMpsseModel mpsse;
-        std::deque<std::uint8_t> toHost;
+        sim::CChipPort port;
         bool kernelDriver = true;
     };
 
+    Interface& ForIndex(std::uint16_t index);
     Interface* ForEndpoint(std::uint8_t endpoint);
     std::vector<std::uint8_t> StringDescriptor(int index) const;
 

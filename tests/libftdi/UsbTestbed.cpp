@@ -264,6 +264,8 @@ void CUsbTestbed::Node::FulfilIn()
 
 void CUsbTestbed::Node::Reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg, long& result, int& error)
 {
+    if (!gone)
+        FulfilIn();  // answers the chip held back (latency timer) may be due by now
     Client& state = clients[client];
     if (state.completed.empty()) {
         result = -1, error = gone ? ENODEV : EAGAIN;
