@@ -1,5 +1,7 @@
 // One pin exchange through libftdi1 and libusb on an emulated FT232H (umockdev answering the
-// usbdevfs ioctls), beside the same exchange on the in-process simulated chip, in one run.
+// usbdevfs ioctls, the simulated chip behind them), beside the same exchange on the in-process
+// simulated chip, in one run. The emulated chip keeps its latency timer in real time: the
+// argument is the latency, 16 ms as the program sets it and 1 ms, the least libftdi1 accepts.
 // The CPU time is the process's: it includes the emulator's thread that answers the USB.
 #include "UsbTestbed.h"
 #include "driver/FtDevice.h"
@@ -58,10 +60,10 @@ void BM_ExchangePins_LibFtdi_EmulatedUsb(benchmark::State& state)
     CLibFtdiDriver driver;
     CScopedFtDriver use(driver);
     CFtDevice device;
-    const bool synced = BringUp(device, "Bench loopback", 16);
+    const bool synced = BringUp(device, "Bench loopback", static_cast<std::uint8_t>(state.range(0)));
     Exchanges<void>(state, device, synced);
 }
-BENCHMARK(BM_ExchangePins_LibFtdi_EmulatedUsb);
+BENCHMARK(BM_ExchangePins_LibFtdi_EmulatedUsb)->ArgName("latency")->Arg(16)->Arg(1)->UseRealTime();
 
 void BM_ExchangePins_SimulatedChip(benchmark::State& state)
 {
