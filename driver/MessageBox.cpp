@@ -9,7 +9,7 @@ public:
     int Show(const std::string& text, unsigned) override
     {
         std::fprintf(stderr, "%s\n", text.c_str());
-        return IDOK;
+        return kMessageBoxResultOk;
     }
 };
 

@@ -3,10 +3,10 @@
 // installs the real box; until then (and in tools without a window) the text goes to stderr.
 #include <string>
 
-// Message box types and results, with the values the program's platform gives them.
-constexpr unsigned MB_OK = 0x0;
-constexpr unsigned MB_ICONWARNING = 0x30;
-constexpr int IDOK = 1;
+// Message box type and result, with the values Windows gives MB_OK and IDOK (names of our own,
+// so that they never meet the platform's macros). Type 0 is one OK button and the warning icon.
+constexpr unsigned kMessageBoxOk = 0x0;
+constexpr int kMessageBoxResultOk = 1;
 
 class IMessageBox {
 public:

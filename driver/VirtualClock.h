@@ -3,8 +3,6 @@
 // or by the test itself. It can start anywhere, just before the tick wraps for instance.
 #include "Clock.h"
 
-#include <functional>
-
 class CVirtualClock final : public IClock {
 public:
     explicit CVirtualClock(std::uint64_t startMicros = 0) : m_now(startMicros) {}
@@ -20,17 +18,13 @@ public:
     }
     void Spend(std::uint64_t micros) override { Advance(micros); }
 
-    void Advance(std::uint64_t micros);
+    void Advance(std::uint64_t micros) { m_now += micros; }
     void AdvanceMs(std::uint32_t ms) { Advance(std::uint64_t{ms} * 1000u); }
 
     // Microseconds slept so far (not counting Spend or Advance).
     std::uint64_t SleptMicros() const { return m_slept; }
 
-    // Called after every move of the clock, with the new time.
-    void OnAdvance(std::function<void(std::uint64_t)> hook) { m_hook = std::move(hook); }
-
 private:
     std::uint64_t m_now;
     std::uint64_t m_slept = 0;
-    std::function<void(std::uint64_t)> m_hook;
 };

@@ -5,6 +5,8 @@
 #include "driver/FtDevice.h"
 #include "driver/FtException.h"
 
+#include <cstdio>
+
 std::uint8_t ReadPins(CFtDevice& device, std::int32_t high)
 {
     const std::uint8_t opcode = high != 0 ? mpsse::kReadHighByte : mpsse::kReadLowByte;
@@ -13,9 +15,12 @@ std::uint8_t ReadPins(CFtDevice& device, std::int32_t high)
     const std::uint32_t start = GetTickMs();
     while (device.GetQueueStatus() == 0) {
         if (static_cast<std::uint32_t>(GetTickMs() - start) > mpsse::kPinAnswerLimitMs) {
-            throw new CFtException(FT_OTHER_ERROR, opcode == mpsse::kReadHighByte
-                                                       ? "FT_GetQueueStatus (no answer to 0x83 within 1000 ms)"
-                                                       : "FT_GetQueueStatus (no answer to 0x81 within 1000 ms)");
+            // No driver call failed: the queue stayed empty. The text names the call that kept
+            // finding nothing and what it waited for.
+            char what[80];
+            std::snprintf(what, sizeof what, "FT_GetQueueStatus (no answer to 0x%02X within %u ms)", opcode,
+                          static_cast<unsigned>(mpsse::kPinAnswerLimitMs));
+            CheckStatus(FT_OTHER_ERROR, what, true);
         }
         SleepMs(1);
     }

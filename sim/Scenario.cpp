@@ -273,9 +273,16 @@ Bench ParseScenario(std::string_view text, const std::string& fileName)
 
 Bench ReadScenario(const std::string& path)
 {
+    // A scenario is a small text file: a pipe or a device would block or never end.
+    constexpr std::uintmax_t kLargestScenario = 1u << 20;
     std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status))
         throw ScenarioError(path + ": cannot be read: it is a directory");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ScenarioError(path + ": cannot be read: not a regular file");
+    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, error) > kLargestScenario)
+        throw ScenarioError(path + ": cannot be read: larger than 1 MiB");
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw ScenarioError(path + ": cannot be read: " + std::strerror(errno));

@@ -44,7 +44,7 @@ bool CPinvaneDlg::OnInitDialog()
     try {
         CFtDevice::ListDevices(m_devices, kDeviceCount);
     } catch (CFtException* e) {
-        e->ReportError(MB_OK);
+        e->ReportError(kMessageBoxOk);
         delete e;
     }
 
@@ -114,12 +114,12 @@ void CPinvaneDlg::OnOpenButton()
                     SetTimer(kCycleTimer, kCyclePeriodMs);
                     m_bRunning = 1;
                 } else {
-                    AppMessageBox("MPSSE sync fault.", MB_OK);
+                    AppMessageBox("MPSSE sync fault.", kMessageBoxOk);
                 }
                 EndWaitCursor();
             } catch (CFtException* e) {
                 EndWaitCursor();
-                e->ReportError(MB_OK);
+                e->ReportError(kMessageBoxOk);
                 delete e;
             }
         }
@@ -157,7 +157,7 @@ void CPinvaneDlg::OnTimer(std::uintptr_t id)
     } catch (CFtException* e) {
         // Stop the cycle before the message, so that no tick runs while it is shown.
         OnCloseButton();
-        e->ReportError(MB_OK);
+        e->ReportError(kMessageBoxOk);
         delete e;
     }
 }

@@ -19,5 +19,5 @@ public:
     }
 
     std::vector<ShownMessage> shown;
-    int result = IDOK;
+    int result = kMessageBoxResultOk;
 };

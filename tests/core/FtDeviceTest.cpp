@@ -1,3 +1,4 @@
+#include "FailureOf.h"
 #include "RecordingDriver.h"
 #include "driver/FtDevice.h"
 #include "driver/FtException.h"
@@ -16,18 +17,6 @@ protected:
     CRecordingDriver driver;
     CScopedFtDriver scope{driver};
 };
-
-// Runs the operation and returns the failure it raised, if any.
-std::optional<std::pair<FT_STATUS, std::string>> Raised(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (CFtException* raised) {
-        const std::unique_ptr<CFtException> failure(raised);
-        return std::make_pair(failure->m_status, failure->m_function);
-    }
-    return std::nullopt;
-}
 
 TEST_F(DeviceChannel, NewChannelIsClosedAndDestroyingItCallsNothing)
 {
@@ -54,10 +43,10 @@ TEST_F(DeviceChannel, FailedOpenRaisesAndStaysClosed)
 {
     driver.Fail("FT_OpenEx", FT_DEVICE_NOT_FOUND);
     CFtDevice device;
-    const auto raised = Raised([&] { device.OpenEx("nobody", FT_OPEN_BY_DESCRIPTION); });
+    const auto raised = FailureOf([&] { device.OpenEx("nobody", FT_OPEN_BY_DESCRIPTION); });
     ASSERT_TRUE(raised);
-    EXPECT_EQ(raised->first, FT_DEVICE_NOT_FOUND);
-    EXPECT_EQ(raised->second, "FT_OpenEx");
+    EXPECT_EQ(raised->status, FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(raised->function, "FT_OpenEx");
     EXPECT_FALSE(device.IsOpen());
 }
 
@@ -133,6 +122,22 @@ TEST_F(DeviceChannel, ReadByteAndQueueStatusReturnWhatTheDriverDelivers)
     EXPECT_EQ(device.ReadByte(), 0);  // success without a byte reads as 0
 }
 
+TEST_F(DeviceChannel, OutValuesReachTheDriverAsZero)
+{
+    CFtDevice device;
+    driver.readDeliversNothing = true;
+    const std::uint8_t frame[3] = {0x80, 0xFF, 0xFF};
+    for (int round = 0; round < 3; ++round) {  // stack slots reused with non-zero leftovers
+        device.Write(frame, 3);
+        device.WriteByte(0xFF);
+        device.ReadByte();
+        device.GetQueueStatus();
+    }
+    FtDeviceInfo table[2];
+    CFtDevice::ListDevices(table, 2);
+    EXPECT_EQ(driver.dirtyOutValues, 0);
+}
+
 struct FailingOperation {
     const char* name;
     const char* driverFunction;
@@ -158,10 +163,10 @@ TEST_F(DeviceChannel, EveryRaisingOperationNamesItsDriverCallAndLeavesTheChannel
         CFtDevice device;
         device.OpenEx("Sim A", FT_OPEN_BY_DESCRIPTION);
         driver.Fail(op.driverFunction, FT_IO_ERROR);
-        const auto raised = Raised([&] { op.run(device); });
+        const auto raised = FailureOf([&] { op.run(device); });
         ASSERT_TRUE(raised);
-        EXPECT_EQ(raised->first, FT_IO_ERROR);
-        EXPECT_EQ(raised->second, op.driverFunction);
+        EXPECT_EQ(raised->status, FT_IO_ERROR);
+        EXPECT_EQ(raised->function, op.driverFunction);
         EXPECT_TRUE(device.IsOpen());
     }
 }
@@ -170,9 +175,9 @@ TEST_F(DeviceChannel, OperationsOnAClosedChannelHandTheClosedHandleOnAndRaiseThe
 {
     CFtDevice device;
     driver.Fail("FT_ResetDevice", FT_INVALID_HANDLE);
-    const auto raised = Raised([&] { device.ResetDevice(); });
+    const auto raised = FailureOf([&] { device.ResetDevice(); });
     ASSERT_TRUE(raised);
-    EXPECT_EQ(raised->first, FT_INVALID_HANDLE);
+    EXPECT_EQ(raised->status, FT_INVALID_HANDLE);
     EXPECT_EQ(driver.calls.at(0).handle, ClosedHandle());
 }
 

@@ -72,13 +72,13 @@ TEST(ReportError, ShowsTheTextWithTheGivenTypeAndReturnsTheResult)
     const CScopedMessageBox scope(box);
     const CFtException failure(FT_DEVICE_NOT_FOUND, "FT_OpenEx");
 
-    EXPECT_EQ(failure.ReportError(MB_OK), 7);
-    EXPECT_EQ(failure.ReportError(MB_OK), 7);
+    EXPECT_EQ(failure.ReportError(kMessageBoxOk), 7);
+    EXPECT_EQ(failure.ReportError(kMessageBoxOk), 7);
 
     ASSERT_EQ(box.shown.size(), 2u);
     for (const auto& shown : box.shown) {
         EXPECT_EQ(shown.text, "FT_OpenEx : FT_DEVICE_NOT_FOUND (Sta=2)");
-        EXPECT_EQ(shown.type, MB_OK);
+        EXPECT_EQ(shown.type, kMessageBoxOk);
     }
     EXPECT_EQ(failure.m_status, FT_DEVICE_NOT_FOUND);
     EXPECT_EQ(failure.m_function, "FT_OpenEx");

@@ -1,3 +1,4 @@
+#include "FailureOf.h"
 #include "RecordingDriver.h"
 #include "driver/FtDevice.h"
 #include "driver/FtException.h"
@@ -19,18 +20,6 @@ protected:
     {
         device.OpenEx("Sim", FT_OPEN_BY_DESCRIPTION);
         driver.calls.clear();
-    }
-
-    // Runs the exchange; returns the raised failure's text, or nothing.
-    std::optional<std::string> FailureOf(const std::function<void()>& run)
-    {
-        try {
-            run();
-        } catch (CFtException* raised) {
-            const std::unique_ptr<CFtException> failure(raised);
-            return failure->GetErrorText();
-        }
-        return std::nullopt;
     }
 
     CVirtualClock clock;
@@ -100,7 +89,7 @@ TEST_F(PinExchange, TheWaitSleepsOneMillisecondBetweenEmptyQueries)
 TEST_F(PinExchange, ASilentDeviceEndsTheWaitWithAFailureThatSaysSo)
 {
     const std::uint32_t start = GetTickMs();
-    const auto failure = FailureOf([&] { ExchangePins(device, 0, 0, 0, 0); });
+    const auto failure = FailureTextOf([&] { ExchangePins(device, 0, 0, 0, 0); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, "FT_GetQueueStatus (no answer to 0x81 within 1000 ms) : FT_OTHER_ERROR (Sta=18)");
     const std::uint32_t waited = GetTickMs() - start;
@@ -138,7 +127,7 @@ TEST_F(PinExchange, AFailingStepStopsTheExchangeThere)
         chip.AnswerLikeMpsse();
         chip.Fail(c.function, FT_IO_ERROR, c.nth);
         CFtDevice channel;
-        const auto failure = FailureOf([&] { ExchangePins(channel, 1, 2, 3, 4); });
+        const auto failure = FailureTextOf([&] { ExchangePins(channel, 1, 2, 3, 4); });
         ASSERT_TRUE(failure);
         EXPECT_EQ(*failure, std::string(c.function) + " : FT_IO_ERROR (Sta=4)");
         EXPECT_EQ(chip.Wire(), c.wire);

@@ -90,6 +90,7 @@ FT_STATUS CRecordingDriver::FT_Write(FT_HANDLE handle, const void* buffer, std::
 {
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
     std::vector<std::uint8_t> data(bytes, bytes + length);
+    dirtyOutValues += *written != 0 ? 1 : 0;
     calls.push_back({"FT_Write", handle, data, length, 0});
     const FT_STATUS status = Enter("FT_Write");
     if (status != FT_OK)
@@ -103,6 +104,9 @@ FT_STATUS CRecordingDriver::FT_Write(FT_HANDLE handle, const void* buffer, std::
 FT_STATUS CRecordingDriver::FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t length, std::uint32_t* read)
 {
     calls.push_back({"FT_Read", handle, {}, length, 0});
+    dirtyOutValues += *read != 0 ? 1 : 0;
+    for (std::uint32_t i = 0; i < length; ++i)
+        dirtyOutValues += static_cast<const std::uint8_t*>(buffer)[i] != 0 ? 1 : 0;
     const FT_STATUS status = Enter("FT_Read");
     if (status != FT_OK || readDeliversNothing)
         return status;
@@ -120,6 +124,7 @@ FT_STATUS CRecordingDriver::FT_Read(FT_HANDLE handle, void* buffer, std::uint32_
 FT_STATUS CRecordingDriver::FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued)
 {
     calls.push_back({"FT_GetQueueStatus", handle, {}, 0, 0});
+    dirtyOutValues += *queued != 0 ? 1 : 0;
     Clock().Spend(queryCostMicros);
     const FT_STATUS status = Enter("FT_GetQueueStatus");
     Deliver();
@@ -136,6 +141,9 @@ FT_STATUS CRecordingDriver::FT_ListDevices(void* first, void* second, std::uint3
     if (status != FT_OK)
         return status;
     if (flags == FT_LIST_NUMBER_ONLY) {
+        std::uint32_t before = 0;
+        std::memcpy(&before, first, sizeof before);
+        dirtyOutValues += before != 0 ? 1 : 0;
         const auto count = static_cast<std::uint32_t>(devices.size());
         std::memcpy(first, &count, sizeof count);
         return FT_OK;

@@ -57,6 +57,7 @@ public:
     bool readDeliversNothing = false;      // FT_Read succeeds but hands back no byte
     std::uint64_t callCostMicros = 100;    // clock time each call takes
     std::uint64_t queryCostMicros = 0;     // extra clock time each queue query takes
+    int dirtyOutValues = 0;                // out values that reached the driver other than 0
 
     // Every byte written, in order, across all writes.
     std::vector<std::uint8_t> Wire() const;

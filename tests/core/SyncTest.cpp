@@ -100,18 +100,21 @@ TEST_F(Sync, AWrapOfTheTickDuringTheCallDoesNoHarm)
 {
     for (const bool answering : {true, false}) {
         SCOPED_TRACE(answering ? "answering" : "silent");
-        CVirtualClock nearWrap = CVirtualClock::AtTick(0xFFFFFFFFu - 500u);
+        // The answering device takes a few milliseconds, so start it 2 ms before the wrap.
+        CVirtualClock nearWrap = CVirtualClock::AtTick(0xFFFFFFFFu - (answering ? 2u : 500u));
         const CScopedClock scope(nearWrap);
         CRecordingDriver chip;
         const CScopedFtDriver installed(chip);
-        chip.callCostMicros = 400;  // a slow device: the answers arrive across the wrap
+        chip.callCostMicros = 400;
         if (answering)
             chip.AnswerLikeMpsse();
         CFtDevice channel;
         const std::uint32_t start = GetTickMs();
         EXPECT_EQ(SyncMpsse(channel, 2000), answering ? 1 : 0);
-        if (!answering) {
-            EXPECT_LT(GetTickMs(), start);  // wrapped
+        EXPECT_LT(GetTickMs(), start);  // wrapped during the call
+        if (answering) {
+            EXPECT_EQ(chip.Wire(), (Bytes{0xAA, 0xAB}));
+        } else {
             EXPECT_GT(static_cast<std::uint32_t>(GetTickMs() - start), 2000u);
             EXPECT_LE(static_cast<std::uint32_t>(GetTickMs() - start), 2001u);
         }

@@ -8,6 +8,8 @@
 #include "sim/Bench.h"
 #include "sim/Scenario.h"
 
+#include "tests/core/FailureOf.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,19 +18,6 @@
 #include <string>
 
 namespace {
-
-// Runs the step; the text of the CFtException it raised (deleted here), or nothing.
-template <typename Step>
-std::optional<std::string> FailureOf(Step&& step)
-{
-    try {
-        step();
-    } catch (CFtException* raised) {
-        const std::unique_ptr<CFtException> failure(raised);
-        return failure->GetErrorText();
-    }
-    return std::nullopt;
-}
 
 class CoreOnSim : public ::testing::Test {
 protected:
@@ -42,7 +31,7 @@ protected:
     std::int32_t Open(const char* description)
     {
         std::int32_t synced = -1;
-        const auto failure = FailureOf([&] {
+        const auto failure = FailureTextOf([&] {
             BringUpMpsse(device, description);
             synced = SyncMpsse(device, 2000);
         });
@@ -149,7 +138,7 @@ TEST_F(CoreOnSim, MuteDeviceMakesThePinReadGiveUp)
     Use(sim::Bench().Ft232h("Chip"));
     ASSERT_EQ(Open("Chip"), 1);
     sim->Device(0).Mute();
-    EXPECT_EQ(FailureOf([&] { ReadPins(device, 1); }),
+    EXPECT_EQ(FailureTextOf([&] { ReadPins(device, 1); }),
               "FT_GetQueueStatus (no answer to 0x83 within 1000 ms) : FT_OTHER_ERROR (Sta=18)");
 }
 
@@ -158,7 +147,7 @@ TEST_F(CoreOnSim, FailingWriteStopsTheExchange)
     Use(sim::Bench().Ft232h("Chip"));
     ASSERT_EQ(Open("Chip"), 1);
     sim->Device(0).Fail("FT_Write", FT_IO_ERROR, 2, true);
-    EXPECT_EQ(FailureOf([&] { ExchangePins(device, 0, 0xFF, 0, 0xFF); }), "FT_Write : FT_IO_ERROR (Sta=4)");
+    EXPECT_EQ(FailureTextOf([&] { ExchangePins(device, 0, 0xFF, 0, 0xFF); }), "FT_Write : FT_IO_ERROR (Sta=4)");
     EXPECT_EQ(sim->Device(0).Port().Processor().Outputs(), 0x00FFu) << "the first frame went through";
 }
 
@@ -167,7 +156,7 @@ TEST_F(CoreOnSim, UnplugDuringTheCycleThenClose)
     Use(sim::Bench().Ft232h("Chip").Loopback());
     ASSERT_EQ(Open("Chip"), 1);
     sim->Device(0).Unplug();
-    EXPECT_EQ(FailureOf([&] { ExchangePins(device, 0, 0, 0, 0); }), "FT_Write : FT_IO_ERROR (Sta=4)");
+    EXPECT_EQ(FailureTextOf([&] { ExchangePins(device, 0, 0, 0, 0); }), "FT_Write : FT_IO_ERROR (Sta=4)");
     EXPECT_EQ(device.Close(), FT_OK);
     EXPECT_FALSE(device.IsOpen());
 }
@@ -175,7 +164,7 @@ TEST_F(CoreOnSim, UnplugDuringTheCycleThenClose)
 TEST_F(CoreOnSim, FailingBringUpStepNamesItsCall)
 {
     Use(sim::Bench().Ft232h("Chip").Fail("FT_SetBitMode", FT_IO_ERROR));
-    EXPECT_EQ(FailureOf([&] { BringUpMpsse(device, "Chip"); }), "FT_SetBitMode : FT_IO_ERROR (Sta=4)");
+    EXPECT_EQ(FailureTextOf([&] { BringUpMpsse(device, "Chip"); }), "FT_SetBitMode : FT_IO_ERROR (Sta=4)");
     EXPECT_TRUE(device.IsOpen());
 }
 

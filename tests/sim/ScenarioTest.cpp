@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -200,9 +203,10 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    // One folder per test: ctest runs them side by side.
+    // One folder per test and process: ctest runs them side by side, and other runs may share the machine.
     const std::string dir = ::testing::TempDir() + "pinvane-sim-" +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                            std::to_string(::getpid());
 };
 
 TEST_F(ScenarioFiles, CreateDriverReadsTheFile)
@@ -221,10 +225,16 @@ TEST_F(ScenarioFiles, CreateDriverReadsTheFile)
 TEST_F(ScenarioFiles, ErrorsNameTheFile)
 {
     const std::string bad = Write("bad line.toml", std::string(kDevice) + "\nmute = 1\n");
+    const std::string fifo = dir + "/pipe.toml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = Write("big.toml", std::string(kDevice) + std::string((1u << 20) + 1, '#'));
     const std::vector<std::pair<std::string, std::string>> cases = {
         {bad, bad + ":5: \"mute\" must be true or false"},
         {dir + "/missing.toml", dir + "/missing.toml: cannot be read: No such file or directory"},
         {dir, dir + ": cannot be read: it is a directory"},
+        {"/dev/zero", "/dev/zero: cannot be read: not a regular file"},  // would never end
+        {fifo, fifo + ": cannot be read: not a regular file"},          // would block for good
+        {big, big + ": cannot be read: larger than 1 MiB"},
     };
     for (const auto& [path, expected] : cases) {
         try {

@@ -73,7 +73,7 @@ int CQtMessageBox::Show(const std::string& text, unsigned type)
     QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), QString::fromStdString(text),
                     QMessageBox::Ok, owner);
     box.exec();
-    return IDOK;
+    return kMessageBoxResultOk;
 }
 
 CQtToolkit::CQtToolkit() : m_previousPlatform(SetWindowPlatform(&m_platform)), m_previousBox(SetMessageBox(&m_box)) {}
