@@ -5,19 +5,21 @@ namespace d2xx {
 namespace {
 
 template <class Fn>
-bool Bind(const CD2xxLibrary& library, Function which, Fn& slot)
+BindFailure::Kind Bind(const CD2xxLibrary& library, Function which, Fn& slot)
 {
     const Proc proc = library.Resolve(kFunctions[which]);
     slot = reinterpret_cast<Fn>(proc);
-    return proc != nullptr;
+    if (proc == nullptr)
+        return BindFailure::kMissing;
+    return library.NameAgrees(kFunctions[which], proc) ? BindFailure::kNone : BindFailure::kNameElsewhere;
 }
 
 } // namespace
 
-const FunctionEntry* ResolveFunctions(const CD2xxLibrary& library, Functions& functions)
+BindFailure ResolveFunctions(const CD2xxLibrary& library, Functions& functions)
 {
     Functions found{};
-    const bool bound[kFunctionCount] = {
+    const BindFailure::Kind bound[kFunctionCount] = {
         Bind(library, kOpenEx, found.openEx),
         Bind(library, kClose, found.close),
         Bind(library, kResetDevice, found.resetDevice),
@@ -31,11 +33,11 @@ const FunctionEntry* ResolveFunctions(const CD2xxLibrary& library, Functions& fu
         Bind(library, kListDevices, found.listDevices),
     };
     for (std::size_t i = 0; i < kFunctionCount; ++i) {
-        if (!bound[i])
-            return &kFunctions[i];
+        if (bound[i] != BindFailure::kNone)
+            return {bound[i], &kFunctions[i]};
     }
     functions = found;
-    return nullptr;
+    return {};
 }
 
 } // namespace d2xx

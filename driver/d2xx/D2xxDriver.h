@@ -25,8 +25,16 @@ struct Functions {
     ListDevicesFn listDevices;
 };
 
-// Resolves all eleven functions, or none: returns the first one the library lacks, or null.
-const FunctionEntry* ResolveFunctions(const CD2xxLibrary& library, Functions& functions);
+// Why the functions could not be bound, and which one it was.
+struct BindFailure {
+    enum Kind { kNone, kMissing, kNameElsewhere };
+    Kind kind = kNone;
+    const FunctionEntry* function = nullptr;
+};
+
+// Resolves all eleven functions, or none: the first one the library lacks or whose exported
+// name leads elsewhere than its ordinal, or kNone.
+BindFailure ResolveFunctions(const CD2xxLibrary& library, Functions& functions);
 
 } // namespace d2xx
 

@@ -47,6 +47,14 @@ Proc CD2xxLibrary::Resolve(const FunctionEntry& entry) const
     return ToProc(GetProcAddress(static_cast<HMODULE>(m_module), MAKEINTRESOURCEA(entry.ordinal)));
 }
 
+bool CD2xxLibrary::NameAgrees(const FunctionEntry& entry, Proc bound) const
+{
+    // A wrong ordinal still finds some export, and calling it with this function's arguments
+    // would crash or worse; the name is the check.
+    const Proc named = ToProc(GetProcAddress(static_cast<HMODULE>(m_module), entry.name));
+    return named == nullptr || named == bound;
+}
+
 #else
 
 const char* CD2xxLibrary::FileName() { return "libftd2xx.so"; }
@@ -68,6 +76,8 @@ std::unique_ptr<CD2xxLibrary> CD2xxLibrary::Load(std::string& whyNot)
 CD2xxLibrary::~CD2xxLibrary() { dlclose(m_module); }
 
 Proc CD2xxLibrary::Resolve(const FunctionEntry& entry) const { return ToProc(dlsym(m_module, entry.name)); }
+
+bool CD2xxLibrary::NameAgrees(const FunctionEntry&, Proc) const { return true; }  // bound by the name itself
 
 #endif
 

@@ -2,7 +2,8 @@
 // The vendor's library, loaded at run time by the platform's rule:
 // - Linux: "libftd2xx.so" through the dynamic loader's normal search, functions bound by name;
 // - Windows: "FTD2XX.dll" from the system directory only, functions bound by ordinal, so that a
-//   copy planted in the current or the program's directory is never loaded.
+//   copy planted in the current or the program's directory is never loaded. The vendor's DLL
+//   exports the names too: where a name is exported it must lead to the same function.
 // The object owns the loaded library and unloads it when destroyed.
 #include "D2xxFunctionTable.h"
 
@@ -28,6 +29,10 @@ public:
 
     // The function's address (by name or by ordinal, as the platform binds), or null.
     Proc Resolve(const FunctionEntry& entry) const;
+
+    // False when the library exports the function's name at another address than bound: an
+    // ordinal that belongs to some other function. A name that is not exported is no evidence.
+    bool NameAgrees(const FunctionEntry& entry, Proc bound) const;
 
 private:
     explicit CD2xxLibrary(void* module) : m_module(module) {}

@@ -46,9 +46,11 @@ void CloseHandle(ftdi_context* ftdi)
 
 std::string InterfaceText(const std::string& base, int interfaceCount, int interfaceIndex, bool spaced)
 {
+    const std::size_t room = kFtTextFieldSize - 1;
     if (interfaceCount <= 1)
-        return base;
-    return base + (spaced ? " " : "") + static_cast<char>('A' + interfaceIndex);
+        return base.substr(0, room);
+    const std::string suffix = std::string(spaced ? " " : "") + static_cast<char>('A' + interfaceIndex);
+    return base.substr(0, room - suffix.size()) + suffix;
 }
 
 void CopyTextField(char* field, const std::string& text)
@@ -102,8 +104,8 @@ FT_STATUS CFtdiEnumeration::Enumerate(ftdi_context* ftdi)
             FtdiInterfaceEntry entry;
             entry.device = device;
             entry.interfaceIndex = i;
-            entry.description = InterfaceText(product, interfaces, i, true).substr(0, kFtTextFieldSize - 1);
-            entry.serialNumber = InterfaceText(serial, interfaces, i, false).substr(0, kFtTextFieldSize - 1);
+            entry.description = InterfaceText(product, interfaces, i, true);
+            entry.serialNumber = InterfaceText(serial, interfaces, i, false);
             entry.stringError = error;
             m_entries.push_back(std::move(entry));
         }

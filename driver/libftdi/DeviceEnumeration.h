@@ -11,7 +11,9 @@
 struct ftdi_context;
 struct libusb_device;
 
-// The text of one interface: base plus the interface letter (after a space for the description).
+// The text of one interface as listed: base plus the interface letter (after a space for the
+// description), the base cut first so that the whole fits a text field with its letter, which
+// keeps the interfaces of a long-named chip apart.
 std::string InterfaceText(const std::string& base, int interfaceCount, int interfaceIndex, bool spaced);
 
 // Copies text into a field of kFtTextFieldSize bytes: cut to fit, NUL-terminated, rest zeroed.
@@ -20,7 +22,7 @@ void CopyTextField(char* field, const std::string& text);
 struct FtdiInterfaceEntry {
     libusb_device* device = nullptr;  // referenced while its enumeration lives
     int interfaceIndex = 0;           // 0 = interface A
-    std::string description;          // as listed, already cut to fit the field
+    std::string description;          // as listed, fits the field
     std::string serialNumber;
     int stringError = 0;  // the libusb error that kept the USB strings from being read, 0 if none
 };

@@ -1,6 +1,7 @@
 // The vendor-library backend against the stand-in library, loaded through the platform's loader.
 // Which copy of the stand-in the loader finds is set up by the test's environment: D2xxStandIn
 // runs with the complete one on the search path, D2xxLacking with one that lacks FT_SetBitMode,
+// D2xxMisnumbered (Windows) with one whose ordinal 31 is another function than FT_SetBitMode,
 // D2xxAbsent with none on the search path but a complete one in the current directory (Linux)
 // or the program's directory (Windows).
 #include "D2xxTestSupport.h"
@@ -162,7 +163,10 @@ TEST_F(D2xxStandIn, StaleHandlesStopBeforeTheLibrary)
     EXPECT_EQ(StandInForeignHandles(), 0u);
 }
 
-TEST(D2xxLacking, OneMissingFunctionMakesTheBackendUnavailable)
+namespace {
+
+// Loading the library on the search path fails with why, said once on stderr.
+void ExpectRefused(const std::string& why)
 {
     std::string whyNot;
     testing::internal::CaptureStderr();
@@ -170,9 +174,21 @@ TEST(D2xxLacking, OneMissingFunctionMakesTheBackendUnavailable)
     const std::string said = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(driver, nullptr);
-    const std::string lacks = std::string(d2xx::CD2xxLibrary::FileName()) + " lacks FT_SetBitMode";
-    EXPECT_EQ(whyNot, lacks);
-    EXPECT_EQ(said, "pinvane: " + lacks + "; the d2xx driver is not available\n");
+    EXPECT_EQ(whyNot, why);
+    EXPECT_EQ(said, "pinvane: " + why + "; the d2xx driver is not available\n");
+}
+
+} // namespace
+
+TEST(D2xxLacking, OneMissingFunctionMakesTheBackendUnavailable)
+{
+    ExpectRefused(std::string(d2xx::CD2xxLibrary::FileName()) + " lacks FT_SetBitMode");
+}
+
+// Windows only: the ordinal finds an export, but the function's own name leads elsewhere.
+TEST(D2xxMisnumbered, AnOrdinalThatIsNotTheNamedFunctionMakesTheBackendUnavailable)
+{
+    ExpectRefused(std::string(d2xx::CD2xxLibrary::FileName()) + "'s ordinal 31 is not FT_SetBitMode");
 }
 
 TEST(D2xxAbsent, ALibraryBesideTheProgramOrInTheCurrentDirectoryIsNotLoaded)

@@ -52,6 +52,12 @@ TEST(LibFtdiInterfaceText, LettersOnlyTheInterfacesOfMultiInterfaceChips)
     EXPECT_EQ(InterfaceText("FT5X2", 2, 1, false), "FT5X2B");
     EXPECT_EQ(InterfaceText("", 4, 3, false), "D") << "a chip without serial still tells its interfaces apart";
     EXPECT_EQ(InterfaceText("Single RS232-HS", 1, 0, true), "Single RS232-HS");
+
+    // A long base is cut before its letter, never the letter off the end.
+    const std::string longBase(kFtTextFieldSize, 'x');
+    EXPECT_EQ(InterfaceText(longBase, 2, 1, true), std::string(kFtTextFieldSize - 3, 'x') + " B");
+    EXPECT_EQ(InterfaceText(longBase, 2, 1, false), std::string(kFtTextFieldSize - 2, 'x') + "B");
+    EXPECT_EQ(InterfaceText(longBase, 1, 0, true), std::string(kFtTextFieldSize - 1, 'x'));
 }
 
 struct Mapped {

@@ -70,19 +70,26 @@ TEST_F(LibFtdiListTest, UnreadableStringsStillListTheDevice)
     EXPECT_TRUE(Listed("Readable", "FT3"));
 }
 
-TEST_F(LibFtdiListTest, LongStringsAreCutToTheField)
+TEST_F(LibFtdiListTest, LongStringsAreCutToTheFieldAndKeepTheirInterfaceLetters)
 {
-    const std::string product(100, 'p');
-    m_testbed->Plug(EmulatedChip::Ft2232h(), {.product = product, .serial = std::string(90, 's')});
+    CEmulatedFtdi& chip =
+        m_testbed->Plug(EmulatedChip::Ft2232h(), {.product = std::string(100, 'p'), .serial = std::string(90, 's')});
     ASSERT_EQ(List(), 2);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(std::string(m_entries[i].szDescription), std::string(kFtTextFieldSize - 1, 'p'));
-        EXPECT_EQ(std::string(m_entries[i].szSerialNumber), std::string(kFtTextFieldSize - 1, 's'));
-    }
+    const std::string description(kFtTextFieldSize - 3, 'p');
+    const std::string serial(kFtTextFieldSize - 2, 's');
+    EXPECT_STREQ(m_entries[0].szDescription, (description + " A").c_str());
+    EXPECT_STREQ(m_entries[1].szDescription, (description + " B").c_str());
+    EXPECT_STREQ(m_entries[0].szSerialNumber, (serial + "A").c_str());
+    EXPECT_STREQ(m_entries[1].szSerialNumber, (serial + "B").c_str());
 
-    // Opening by the listed (cut) text finds the device.
-    CFtDevice device;
-    EXPECT_EQ(device.OpenEx(m_entries[0].szDescription, FT_OPEN_BY_DESCRIPTION), FT_OK);
+    // Each listed text opens its own interface.
+    CFtDevice byDescription;
+    ASSERT_EQ(byDescription.OpenEx(m_entries[1].szDescription, FT_OPEN_BY_DESCRIPTION), FT_OK);
+    EXPECT_FALSE(m_testbed->Claimed(chip, 0));
+    EXPECT_TRUE(m_testbed->Claimed(chip, 1));
+    CFtDevice bySerial;
+    ASSERT_EQ(bySerial.OpenEx(m_entries[0].szSerialNumber, FT_OPEN_BY_SERIAL_NUMBER), FT_OK);
+    EXPECT_TRUE(m_testbed->Claimed(chip, 0));
 }
 
 TEST_F(LibFtdiListTest, ByIndexBeyondTheListIsNotFound)

@@ -225,17 +225,19 @@ TEST_F(ScenarioFiles, CreateDriverReadsTheFile)
 TEST_F(ScenarioFiles, ErrorsNameTheFile)
 {
     const std::string bad = Write("bad line.toml", std::string(kDevice) + "\nmute = 1\n");
-    const std::string fifo = dir + "/pipe.toml";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string big = Write("big.toml", std::string(kDevice) + std::string((1u << 20) + 1, '#'));
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    std::vector<std::pair<std::string, std::string>> cases = {
         {bad, bad + ":5: \"mute\" must be true or false"},
         {dir + "/missing.toml", dir + "/missing.toml: cannot be read: No such file or directory"},
         {dir, dir + ": cannot be read: it is a directory"},
-        {"/dev/zero", "/dev/zero: cannot be read: not a regular file"},  // would never end
-        {fifo, fifo + ": cannot be read: not a regular file"},          // would block for good
         {big, big + ": cannot be read: larger than 1 MiB"},
     };
+#if !defined(_WIN32)
+    const std::string fifo = dir + "/pipe.toml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({"/dev/zero", "/dev/zero: cannot be read: not a regular file"});  // would never end
+    cases.push_back({fifo, fifo + ": cannot be read: not a regular file"});          // would block for good
+#endif
     for (const auto& [path, expected] : cases) {
         try {
             sim::CreateDriver(path);
