@@ -7,11 +7,28 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 // The one application object, alive from before main until the process ends.
 CPinvaneApp theApp;
+
+// Without a display Qt aborts in the QApplication constructor; an explicit platform plugin
+// (offscreen, vnc) needs none. An empty variable names no display either.
+bool HasDisplay()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
 
 } // namespace
 
@@ -36,6 +53,10 @@ int main(int argc, char** argv)
     if (!chosen.error.empty()) {
         std::fprintf(stderr, "pinvane: %s\n", chosen.error.c_str());
         return 2;
+    }
+    if (!HasDisplay()) {
+        std::fputs("pinvane: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n", stderr);
+        return 1;
     }
     std::fprintf(stderr, "pinvane: using the %s driver\n", chosen.name.c_str());
     if (chosen.driver)

@@ -79,7 +79,7 @@ void CDialog::EnableDlgItem(int id, bool enable)
         m_pWindow->EnableControl(id, enable);
 }
 
-int CDialog::IsDlgButtonChecked(int id) const { return m_pWindow != nullptr ? m_pWindow->GetCheck(id) : BST_UNCHECKED; }
+int CDialog::IsDlgButtonChecked(int id) const { return m_pWindow != nullptr ? m_pWindow->GetCheck(id) : kUnchecked; }
 
 void CDialog::CheckDlgButton(int id, int state)
 {
@@ -91,7 +91,7 @@ bool CDialog::SetTimer(int timerId, unsigned periodMs) { return m_pWindow != nul
 
 bool CDialog::KillTimer(int timerId) { return m_pWindow != nullptr && m_pWindow->KillTimer(timerId); }
 
-void CDialog::SetIcon(HICON icon, bool big)
+void CDialog::SetIcon(IconHandle icon, bool big)
 {
     if (m_pWindow != nullptr)
         m_pWindow->SetIcon(icon, big);

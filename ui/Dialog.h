@@ -58,7 +58,7 @@ public:
     void CheckDlgButton(int id, int state);
     bool SetTimer(int timerId, unsigned periodMs);
     bool KillTimer(int timerId);
-    void SetIcon(HICON icon, bool big);
+    void SetIcon(IconHandle icon, bool big);
     void BeginWaitCursor();
     void EndWaitCursor();
 

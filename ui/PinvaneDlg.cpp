@@ -11,7 +11,7 @@
 #include "res/StringTable.h"
 
 CPinvaneDlg::CPinvaneDlg(CDialog* parent)
-    : CDialog(IDD_PINVANE_DIALOG, parent), m_hIcon(WindowPlatform().LoadIcon(IDR_MAINFRAME)), m_bRunning(0)
+    : CDialog(IDD_PINVANE_DIALOG, parent), m_hIcon(WindowPlatform().LoadAppIcon(IDR_MAINFRAME)), m_bRunning(0)
 {
 }
 
@@ -90,7 +90,7 @@ std::uint8_t CPinvaneDlg::GetCheckByte(int firstId) const
 {
     std::uint8_t value = 0;
     for (int i = 0; i < 8; ++i)
-        if (IsDlgButtonChecked(firstId + i) != BST_UNCHECKED)
+        if (IsDlgButtonChecked(firstId + i) != kUnchecked)
             value = static_cast<std::uint8_t>(value | (1u << i));
     return value;
 }
@@ -98,14 +98,14 @@ std::uint8_t CPinvaneDlg::GetCheckByte(int firstId) const
 void CPinvaneDlg::SetCheckByte(int firstId, std::uint8_t value)
 {
     for (int i = 0; i < 8; ++i)
-        CheckDlgButton(firstId + i, (value >> i) & 1u ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(firstId + i, (value >> i) & 1u ? kChecked : kUnchecked);
 }
 
 void CPinvaneDlg::OnOpenButton()
 {
     if (UpdateData(true) && !m_device.IsOpen()) {
         const std::intptr_t data = m_cbDevice.GetItemData(m_cbDevice.GetCurSel());
-        if (data != CB_ERR) {
+        if (data != kComboError) {
             const auto* entry = reinterpret_cast<const FtDeviceInfo*>(data);
             BeginWaitCursor();
             try {

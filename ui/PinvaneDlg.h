@@ -28,7 +28,7 @@ public:
     static constexpr int kCycleTimer = 1;
     static constexpr unsigned kCyclePeriodMs = 50;
 
-    HICON m_hIcon;
+    IconHandle m_hIcon;
     CFtDevice m_device;
     std::int32_t m_bRunning;
     CComboBox m_cbDevice;

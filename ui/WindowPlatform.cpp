@@ -8,7 +8,7 @@ public:
     std::intptr_t RunModal(CDialog&) override { return -1; }
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
-    HICON LoadIcon(int) override { return 0; }
+    IconHandle LoadAppIcon(int) override { return 0; }
     void ShowHelp(const std::string&, unsigned) override {}
 };
 

@@ -7,21 +7,24 @@
 
 class CDialog;
 
+// The names below are our own, clear of the Windows headers' macros and types (Qt includes
+// those on Windows); the values are Windows' own.
+
 // An icon of the program's resources; 0 when none could be loaded.
-using HICON = std::intptr_t;
+using IconHandle = std::intptr_t;
 
 // Check-box states.
-constexpr int BST_UNCHECKED = 0;
-constexpr int BST_CHECKED = 1;
-constexpr int BST_INDETERMINATE = 2;
+constexpr int kUnchecked = 0;
+constexpr int kChecked = 1;
+constexpr int kIndeterminate = 2;
 
 // What combo-box operations return for a missing item.
-constexpr int CB_ERR = -1;
+constexpr int kComboError = -1;
 
 // System commands that have a default meaning.
-constexpr unsigned SC_MINIMIZE = 0xF020;
-constexpr unsigned SC_CLOSE = 0xF060;
-constexpr unsigned SC_RESTORE = 0xF120;
+constexpr unsigned kSysMinimize = 0xF020;
+constexpr unsigned kSysClose = 0xF060;
+constexpr unsigned kSysRestore = 0xF120;
 
 // One dialog's window.
 class IDialogWindow {
@@ -35,19 +38,19 @@ public:
     virtual int GetCheck(int id) const = 0;
     virtual void SetCheck(int id, int state) = 0;
 
-    // A sorted list: the text lands where it sorts; returns its index, or CB_ERR.
+    // A sorted list: the text lands where it sorts; returns its index, or kComboError.
     virtual int ComboAddString(int id, const std::string& text) = 0;
     virtual int ComboSetItemData(int id, int index, std::intptr_t data) = 0;
-    virtual std::intptr_t ComboGetItemData(int id, int index) const = 0;  // CB_ERR for no such item
-    virtual int ComboSetCurSel(int id, int index) = 0;                     // CB_ERR for index -1 or none
-    virtual int ComboGetCurSel(int id) const = 0;                          // CB_ERR when none is selected
+    virtual std::intptr_t ComboGetItemData(int id, int index) const = 0;  // kComboError for no such item
+    virtual int ComboSetCurSel(int id, int index) = 0;                     // kComboError for index -1 or none
+    virtual int ComboGetCurSel(int id) const = 0;                          // kComboError when none is selected
     virtual int ComboGetCount(int id) const = 0;
 
     // A periodic timer delivered to the dialog's OnTimer; starting a running id restarts it.
     virtual bool SetTimer(int timerId, unsigned periodMs) = 0;
     virtual bool KillTimer(int timerId) = 0;
 
-    virtual void SetIcon(HICON icon, bool big) = 0;
+    virtual void SetIcon(IconHandle icon, bool big) = 0;
     virtual void EndDialog(int result) = 0;
 
     // The window's system menu, where the toolkit has one: appends a separator or a command item.
@@ -69,7 +72,7 @@ public:
 
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
-    virtual HICON LoadIcon(int id) = 0;
+    virtual IconHandle LoadAppIcon(int id) = 0;
     // The application's help viewer for one topic of the help file.
     virtual void ShowHelp(const std::string& helpFile, unsigned topic) = 0;
 };

@@ -30,7 +30,7 @@ void BM_MainDialogTick_Latency0(benchmark::State& state)
     window.KillTimer(CPinvaneDlg::kCycleTimer);  // ticks come from the loop below only
     dlg.m_device.SetLatencyTimer(0);
     for (int id = IDC_GPIOL_DIR0; id < IDC_GPIOL_DIR0 + 8; ++id)
-        window.SetCheck(id, BST_CHECKED);
+        window.SetCheck(id, kChecked);
     for (auto _ : state)
         dlg.OnTimer(CPinvaneDlg::kCycleTimer);
     if (dlg.m_bRunning != 1)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the program as a user would and checks what it answers before any window matters:
-# --help and --version on stdout with status 0, the driver errors on stderr with status 2, and
-# the one line naming the driver in use. Usage: check_start_up.sh PROGRAM STANDIN_DIR LACKING_DIR
+# --help and --version on stdout with status 0, the driver errors on stderr with status 2, all of
+# them without a display; no display at all gives status 1 and one line, not Qt's abort; and the
+# one line naming the driver in use. Usage: check_start_up.sh PROGRAM STANDIN_DIR LACKING_DIR
 set -uo pipefail
 program=$1
 standin=$2
@@ -18,20 +19,39 @@ run() {
   "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null
   rc=$?
 }
+# No display of any kind, as over ssh or in a service.
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LD_LIBRARY_PATH)
 
-run help env -u LD_LIBRARY_PATH "$program" --help
+run help "${nodisplay[@]}" "$program" --help
 [ $rc -eq 0 ] || problem "--help: status $rc"
 head -n1 "$work/help.out" | grep -q '^Usage: pinvane \[OPTION\]\.\.\.$' || problem "--help: $(head -n1 "$work/help.out")"
 grep -q -- '--driver=NAME' "$work/help.out" || problem "--help does not name --driver"
 [ -s "$work/help.err" ] && problem "--help wrote on stderr: $(cat "$work/help.err")"
 
-run version env -u LD_LIBRARY_PATH "$program" --version
+run version "${nodisplay[@]}" "$program" --version
 [ $rc -eq 0 ] || problem "--version: status $rc"
 [ "$(cat "$work/version.out")" = "pinvane 1.0.0.1" ] || problem "--version: $(cat "$work/version.out")"
 
-run bogus env -u LD_LIBRARY_PATH "$program" --driver=ftdi
+run bogus "${nodisplay[@]}" "$program" --driver=ftdi
 [ $rc -eq 2 ] || problem "--driver=ftdi: status $rc"
 grep -q "^pinvane: unknown driver 'ftdi'" "$work/bogus.err" || problem "--driver=ftdi: $(cat "$work/bogus.err")"
+
+run missing "${nodisplay[@]}" "$program" --simulate=/nonexistent
+[ $rc -eq 2 ] || problem "--simulate=/nonexistent: status $rc"
+grep -q '^pinvane: /nonexistent: ' "$work/missing.err" || problem "--simulate=/nonexistent: $(cat "$work/missing.err")"
+[ "$(wc -l <"$work/missing.err")" -eq 1 ] || problem "--simulate=/nonexistent: not one line: $(cat "$work/missing.err")"
+
+# An empty variable names no display either.
+for how in unset empty; do
+  if [ $how = unset ]; then
+    run "display-$how" "${nodisplay[@]}" "$program" --simulate
+  else
+    run "display-$how" "${nodisplay[@]}" DISPLAY= WAYLAND_DISPLAY= "$program" --simulate
+  fi
+  [ $rc -eq 1 ] || problem "no display ($how): status $rc"
+  [ "$(cat "$work/display-$how.err")" = "pinvane: no display (DISPLAY and WAYLAND_DISPLAY are unset)" ] ||
+    problem "no display ($how): $(cat "$work/display-$how.err")"
+done
 
 if ldconfig -p 2>/dev/null | grep -q 'libftd2xx\.so '; then
   echo "the vendor's library is installed here: the case without it is skipped" >&2

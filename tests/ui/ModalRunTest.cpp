@@ -107,7 +107,7 @@ TEST_F(ModalRun, TheCloseBoxEndsTheRunningDialog)
 TEST_F(ModalRun, SystemCommandCloseEndsTheDialog)
 {
     const std::intptr_t result = Run([&](CQtDialogWindow&) {
-        m_dlg.OnSysCommand(SC_CLOSE, 0);
+        m_dlg.OnSysCommand(kSysClose, 0);
         return true;
     });
     EXPECT_EQ(result, IDCANCEL_COMMAND);

@@ -125,14 +125,14 @@ int CQtDialogWindow::GetCheck(int id) const
 {
     const auto* box = qobject_cast<const QCheckBox*>(Control(id));
     if (box == nullptr)
-        return BST_UNCHECKED;
+        return kUnchecked;
     switch (box->checkState()) {
     case Qt::Checked:
-        return BST_CHECKED;
+        return kChecked;
     case Qt::PartiallyChecked:
-        return BST_INDETERMINATE;
+        return kIndeterminate;
     default:
-        return BST_UNCHECKED;
+        return kUnchecked;
     }
 }
 
@@ -141,11 +141,11 @@ void CQtDialogWindow::SetCheck(int id, int state)
     auto* box = qobject_cast<QCheckBox*>(Control(id));
     if (box == nullptr)
         return;
-    if (state == BST_INDETERMINATE) {
+    if (state == kIndeterminate) {
         box->setCheckState(Qt::PartiallyChecked);
         return;
     }
-    const Qt::CheckState wanted = state == BST_UNCHECKED ? Qt::Unchecked : Qt::Checked;
+    const Qt::CheckState wanted = state == kUnchecked ? Qt::Unchecked : Qt::Checked;
     // Qt repaints a box on every set, even to the state it has; the pin cycle sets sixteen boxes
     // every 50 ms, nearly all of them unchanged.
     if (!box->isTristate() && box->checkState() == wanted)
@@ -158,7 +158,7 @@ int CQtDialogWindow::ComboAddString(int id, const std::string& text)
 {
     QComboBox* combo = Combo(id);
     if (combo == nullptr)
-        return CB_ERR;
+        return kComboError;
     const QString item = QString::fromStdString(text);
     // Sorted like the platform's list: case-insensitive, a new text after its equals.
     int index = combo->count();
@@ -179,7 +179,7 @@ int CQtDialogWindow::ComboSetItemData(int id, int index, std::intptr_t data)
 {
     QComboBox* combo = Combo(id);
     if (combo == nullptr || index < 0 || index >= combo->count())
-        return CB_ERR;
+        return kComboError;
     combo->setItemData(index, QVariant::fromValue<qlonglong>(data), Qt::UserRole);
     return 0;
 }
@@ -188,7 +188,7 @@ std::intptr_t CQtDialogWindow::ComboGetItemData(int id, int index) const
 {
     const QComboBox* combo = Combo(id);
     if (combo == nullptr || index < 0 || index >= combo->count())
-        return CB_ERR;
+        return kComboError;
     const QVariant data = combo->itemData(index, Qt::UserRole);
     return data.isValid() ? static_cast<std::intptr_t>(data.toLongLong()) : 0;
 }
@@ -197,10 +197,10 @@ int CQtDialogWindow::ComboSetCurSel(int id, int index)
 {
     QComboBox* combo = Combo(id);
     if (combo == nullptr)
-        return CB_ERR;
+        return kComboError;
     if (index < 0 || index >= combo->count()) {
         combo->setCurrentIndex(-1);
-        return CB_ERR;
+        return kComboError;
     }
     combo->setCurrentIndex(index);
     return index;
@@ -209,7 +209,7 @@ int CQtDialogWindow::ComboSetCurSel(int id, int index)
 int CQtDialogWindow::ComboGetCurSel(int id) const
 {
     const QComboBox* combo = Combo(id);
-    return combo != nullptr && combo->currentIndex() >= 0 ? combo->currentIndex() : CB_ERR;
+    return combo != nullptr && combo->currentIndex() >= 0 ? combo->currentIndex() : kComboError;
 }
 
 int CQtDialogWindow::ComboGetCount(int id) const
@@ -248,7 +248,7 @@ void CQtDialogWindow::timerEvent(QTimerEvent* event)
     QDialog::timerEvent(event);
 }
 
-void CQtDialogWindow::SetIcon(HICON icon, bool big)
+void CQtDialogWindow::SetIcon(IconHandle icon, bool big)
 {
     // Qt keeps one icon with all its sizes for both uses.
     (void)big;
@@ -362,13 +362,13 @@ void CQtDialogWindow::AppendSystemMenuItem(unsigned command, const std::string& 
 void CQtDialogWindow::DefaultSysCommand(unsigned command, std::intptr_t)
 {
     switch (command & 0xFFF0u) {
-    case SC_CLOSE:
+    case kSysClose:
         close();
         break;
-    case SC_MINIMIZE:
+    case kSysMinimize:
         showMinimized();
         break;
-    case SC_RESTORE:
+    case kSysRestore:
         showNormal();
         break;
     default:

@@ -49,7 +49,7 @@ public:
     int ComboGetCount(int id) const override;
     bool SetTimer(int timerId, unsigned periodMs) override;
     bool KillTimer(int timerId) override;
-    void SetIcon(HICON icon, bool big) override;
+    void SetIcon(IconHandle icon, bool big) override;
     void EndDialog(int result) override;
     bool HasSystemMenu() const override { return true; }
     void AppendSystemMenuSeparator() override;

@@ -47,7 +47,7 @@ QIcon CQtPlatform::Icon(int id)
     return icon;
 }
 
-HICON CQtPlatform::LoadIcon(int id) { return Icon(id).isNull() ? 0 : id; }
+IconHandle CQtPlatform::LoadAppIcon(int id) { return Icon(id).isNull() ? 0 : id; }
 
 QString CQtPlatform::HelpNotice(const std::string& helpFile, unsigned topic)
 {

@@ -15,7 +15,7 @@ public:
     std::intptr_t RunModal(CDialog& dialog) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
-    HICON LoadIcon(int id) override;
+    IconHandle LoadAppIcon(int id) override;
     void ShowHelp(const std::string& helpFile, unsigned topic) override;
 
     // The icon with the given resource number; null when the program has none.
