@@ -224,6 +224,27 @@ TEST_F(MainDialog, OtherTimersAndIdleTicksChangeNothing)
     EXPECT_EQ(States(), kIdleState);
 }
 
+TEST_F(MainDialog, OtherTimerWhileRunningExchangesNothing)
+{
+    Show();
+    ClickOpen();
+    ASSERT_TRUE(WaitForTicks(1));
+    // The cycle's own timer stopped, the cycle still on: only timer 7 fires now.
+    m_window->KillTimer(CPinvaneDlg::kCycleTimer);
+    ASSERT_EQ(m_dlg->m_bRunning, 1);
+    const std::size_t calls = m_driver.calls.size();
+    m_window->SetTimer(7, 5);
+    QTest::qWait(100);
+    m_window->KillTimer(7);
+    m_dlg->OnTimer(0);
+    EXPECT_EQ(m_driver.calls.size(), calls) << "a timer other than the cycle's ran an exchange";
+    EXPECT_EQ(States(), kRunningState);
+
+    // The cycle itself goes on once its timer runs again.
+    m_window->SetTimer(CPinvaneDlg::kCycleTimer, CPinvaneDlg::kCyclePeriodMs);
+    EXPECT_TRUE(WaitForTicks(1));
+}
+
 TEST_F(MainDialog, ChecksSurviveCloseAndDriveTheNextOpen)
 {
     Show();

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Starts the built program on the simulated chip under its own Xvfb, finds its window, clicks
 # Open, drives GPIOL bit 0 and sees the level come back on GPIOH bit 0 through the default
-# scenario's loopback, then ends the program with Esc and expects exit status 0.
+# scenario's loopback, then ends the program with Esc and expects exit status 0. Then a copy
+# named Pinvane.bin on a chip that refuses to open: Alt+O shows the failure in a message box
+# captioned with the copy's name, "Pinvane"; Enter answers it and Esc ends the program.
 # Usage: end_to_end.sh PINVANE
 set -euo pipefail
 program=$1
-for tool in Xvfb xdotool import compare; do
+for tool in Xvfb xdotool xprop import compare; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -30,17 +32,34 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -1 "$work/display")
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
 
-"$program" --simulate >"$work/app.log" 2>&1 &
-app_pid=$!
+# start NAME PROGRAM ARGS...: starts the program and waits for its main window, in $wid.
+start() {
+  local name=$1
+  shift
+  "$@" >"$work/$name.log" 2>&1 &
+  app_pid=$!
+  log=$work/$name.log
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Pinvane$' | head -1) || true
+  [ -n "$wid" ] || { echo "$name: no window titled Pinvane"; cat "$log"; exit 1; }
+  eval "$(xdotool getwindowgeometry --shell "$wid")"  # WIDTH, HEIGHT
+}
+# finish NAME: Esc to the main window; the program must end with status 0.
+finish() {
+  local status=0
+  xdotool windowfocus --sync "$wid"
+  xdotool key Escape
+  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$app_pid" || status=$?
+  app_pid=
+  [ "$status" -eq 0 ] || { echo "$1: exit status $status"; cat "$log"; exit 1; }
+}
 
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Pinvane$' | head -1) || true
-[ -n "$wid" ] || { echo "no window titled Pinvane"; cat "$work/app.log"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$wid")"  # WIDTH, HEIGHT
+start loopback "$program" --simulate
 
 # Window coordinates of a control from its dialog-unit rectangle (the window is 170 x 199).
 at() { echo $(( ($1 * WIDTH + 85) / 170 )) $(( ($2 * HEIGHT + 99) / 199 )); }
-click() { xdotool mousemove --window "$wid" $(at "$1" "$2") click 1; sleep 0.3; }
-# A picture of a control's rectangle.
+click() { xdotool mousemove --window "$wid" $(at "$1" "$2") click 1; }
+# A picture of a control's rectangle: shot X Y W H NAME
 shot() {
   local x y w h
   read -r x y < <(at "$1" "$2"); read -r w h < <(at "$3" "$4")
@@ -52,35 +71,82 @@ differs() {
   [[ "$pixels" =~ ^[0-9]+$ ]] || { echo "cannot compare $1 and $2: $pixels"; exit 1; }
   [ "$pixels" != 0 ]
 }
+# changes X Y W H BEFORE NAME: retakes the picture as NAME until it differs from BEFORE; false
+# when it has not within about 10 s.
+changes() {
+  for _ in $(seq 100); do
+    shot "$1" "$2" "$3" "$4" "$6"
+    differs "$5" "$6" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# settles X Y W H NAME: takes NAME once two pictures 0.2 s apart agree (within about 10 s).
+settles() {
+  shot "$1" "$2" "$3" "$4" "$5"
+  for _ in $(seq 50); do
+    sleep 0.2
+    shot "$1" "$2" "$3" "$4" "$5-next"
+    differs "$5" "$5-next" || return 0
+    cp "$work/$5-next.png" "$work/$5.png"
+  done
+  return 1
+}
 
+grep -q "using the sim driver" "$log" || { echo "not on the simulated chip"; cat "$log"; exit 1; }
+shot 15 20 48 14 open-before
 click 39 27  # Open(&O): 15, 20, 48 x 14
-sleep 0.5
-grep -q "using the sim driver" "$work/app.log" || { echo "not on the simulated chip"; cat "$work/app.log"; exit 1; }
+changes 15 20 48 14 open-before open-after || { echo "Open did not turn disabled"; cat "$log"; exit 1; }
 
+shot 36 96 16 8 dir-before
 click 40 100  # GPIOL Dir Bit0 (36, 96): an output
-sleep 0.5
-shot 139 96 16 8 high-before   # GPIOH Data Bit0
+changes 36 96 16 8 dir-before dir-after || { echo "GPIOL Dir Bit0 did not turn"; exit 1; }
+settles 139 96 16 8 high-before || { echo "GPIOH Data Bit0 does not settle"; exit 1; }  # GPIOH Data Bit0
 shot 60 96 16 8 low-before     # GPIOL Data Bit0
-sleep 0.3
-shot 139 96 16 8 high-still
-differs high-before high-still && { echo "GPIOH Data Bit0 changes by itself"; exit 1; }
 click 64 100  # GPIOL Data Bit0: drive the other level
-sleep 0.5
-shot 139 96 16 8 high-after
-shot 60 96 16 8 low-after
-differs low-before low-after || { echo "GPIOL Data Bit0 did not change"; exit 1; }
-differs high-before high-after || { echo "GPIOH Data Bit0 did not follow through the loopback"; exit 1; }
+changes 60 96 16 8 low-before low-after || { echo "GPIOL Data Bit0 did not change"; exit 1; }
+changes 139 96 16 8 high-before high-after || { echo "GPIOH Data Bit0 did not follow through the loopback"; exit 1; }
 # And back: the loopback follows the other way too.
 click 64 100
-sleep 0.5
-shot 139 96 16 8 high-again
-differs high-after high-again || { echo "GPIOH Data Bit0 did not follow back"; exit 1; }
+changes 139 96 16 8 high-after high-again || { echo "GPIOH Data Bit0 did not follow back"; exit 1; }
 
+finish loopback
+
+# The message box's caption is the executable's name without its extension.
+cp "$program" "$work/Pinvane.bin"
+cat >"$work/refuses.toml" <<'TOML'
+[[device]]
+chip = "FT232H"
+description = "Refusing FT232H"
+
+[[device.fail]]
+call = "FT_OpenEx"
+status = "FT_DEVICE_NOT_FOUND"
+TOML
+start refusing "$work/Pinvane.bin" --simulate="$work/refuses.toml"
 xdotool windowfocus --sync "$wid"
-xdotool key Escape
-status=0
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || { echo "exit status $status"; cat "$work/app.log"; exit 1; }
-echo "window opened, pins went round the loopback, Esc ended the program"
+xdotool key alt+o
+# others: the program's visible windows other than its main window.
+others() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$wid"; }
+box=
+for _ in $(seq 100); do
+  box=$(others | head -1) || true
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || { echo "Alt+O showed no message box"; cat "$log"; exit 1; }
+caption=$(xdotool getwindowname "$box")
+[ "$caption" = Pinvane ] || { echo "the message box is captioned '$caption', not 'Pinvane'"; exit 1; }
+# The box belongs to the main window.
+xprop -id "$box" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$wid")" ||
+  { echo "the message box is not owned by the main window: $(xprop -id "$box" WM_TRANSIENT_FOR)"; exit 1; }
+xdotool windowfocus --sync "$box"
+xdotool key Return
+for _ in $(seq 100); do
+  others >/dev/null || break
+  sleep 0.1
+done
+others >/dev/null && { echo "Enter did not answer the message box"; exit 1; }
+finish refusing
+
+echo "window opened, pins went round the loopback, Esc ended the program; the renamed copy's failure showed under its caption"
