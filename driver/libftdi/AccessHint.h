@@ -3,7 +3,12 @@
 // libftdi's and libusb's own words and how to grant the access.
 #include <string>
 
-// The text: what failed (libftdi's error string, libusb's error name) and the fix.
+// The text with every control byte (below 0x20, and 0x7F) replaced by '?': device strings and
+// sysfs contents reach the terminal only so, never as escape sequences.
+std::string PrintableText(const std::string& text);
+
+// The text: what failed (libftdi's error string, libusb's error name) and the fix. Both parts
+// are printed as PrintableText.
 std::string AccessDeniedHint(const std::string& what, const std::string& detail);
 
 // Writes AccessDeniedHint to stderr.

@@ -11,6 +11,9 @@
 
 namespace {
 
+constexpr int kFtdiVendor = 0x0403;
+constexpr int kFt4232haProduct = 0x6048;
+
 // Longer than any USB string descriptor (at most 126 characters), so nothing is cut here.
 constexpr int kStringBuffer = 256;
 
@@ -72,10 +75,24 @@ void CFtdiEnumeration::Release()
 FT_STATUS CFtdiEnumeration::Enumerate(ftdi_context* ftdi)
 {
     Release();
+    // libftdi's own search covers the standard product ids up to the FT230X's; the FT4232HA's
+    // (which the udev rule grants as well) is asked for by its id.
     ftdi_device_list* list = nullptr;
-    const int found = ftdi_usb_find_all(ftdi, &list, 0, 0);
-    if (found < 0)
+    ftdi_device_list* more = nullptr;
+    int found = ftdi_usb_find_all(ftdi, &list, 0, 0);
+    if (found >= 0)
+        found = ftdi_usb_find_all(ftdi, &more, kFtdiVendor, kFt4232haProduct);
+    if (found < 0) {
+        ftdi_list_free(&list);
+        ftdi_list_free(&more);
         return StatusFromFtdi(FtdiCall::FindAll, found);
+    }
+    if (more != nullptr) {
+        ftdi_device_list** tail = &list;
+        while (*tail != nullptr)
+            tail = &(*tail)->next;
+        *tail = more;
+    }
 
     for (ftdi_device_list* node = list; node != nullptr; node = node->next) {
         libusb_device* device = node->dev;

@@ -89,10 +89,13 @@ void CLibFtdiChannel::Close()
     if (m_ftdi == nullptr)
         return;
     StopIn();
-    if (m_in != nullptr && !m_inFlight)  // a transfer libusb still holds is left to it
+    ftdi_usb_close(m_ftdi);  // fails only when the device is gone; nothing is left to undo then
+    // Closing the handle takes a transfer whose cancel never came back off libusb's list, so it
+    // can be freed now in any case; the context it belongs to goes with ftdi_free.
+    if (m_in != nullptr)
         libusb_free_transfer(m_in);
     m_in = nullptr;
-    ftdi_usb_close(m_ftdi);  // fails only when the device is gone; nothing is left to undo then
+    m_inFlight = false;
     ftdi_free(m_ftdi);
     m_ftdi = nullptr;
 }
@@ -139,22 +142,30 @@ void CLibFtdiChannel::Poll(std::uint64_t micros)
     libusb_handle_events_timeout_completed(m_ftdi->usb_ctx, &wait, nullptr);
 }
 
-void CLibFtdiChannel::StopIn()
+bool CLibFtdiChannel::StopIn()
 {
-    if (!m_inFlight)
-        return;
-    // The transfer may still complete with data that arrived before the cancel; the caller
-    // drops it with the queue.
-    m_stopping = true;
-    libusb_cancel_transfer(m_in);
-    for (int i = 0; i < kStopPolls && m_inFlight; ++i)
-        Poll(kStopPollMicros);
+    if (m_inFlight) {
+        // The transfer may still complete with data that arrived before the cancel; the caller
+        // drops it with the queue. A cancel asked for before (an earlier StopIn that gave up)
+        // is only waited for again.
+        m_stopping = true;
+        libusb_cancel_transfer(m_in);
+        for (int i = 0; i < kStopPolls && m_inFlight; ++i)
+            Poll(kStopPollMicros);
+        if (m_inFlight) {
+            // Resubmitting it would fail as busy; a late return must not resubmit it either.
+            m_failure = FT_IO_ERROR;
+            return false;
+        }
+    }
     m_stopping = false;
+    return true;
 }
 
 FT_STATUS CLibFtdiChannel::Reset()
 {
-    StopIn();
+    if (!StopIn())
+        return m_failure;
     const int result = ftdi_usb_reset(m_ftdi);
     m_queue.Clear();
     m_failure = FT_OK;
@@ -182,7 +193,8 @@ FT_STATUS CLibFtdiChannel::Purge(std::uint32_t mask)
     if (mask & FT_PURGE_TX)
         result = ftdi_tcoflush(m_ftdi);
     if (result == 0 && (mask & FT_PURGE_RX)) {
-        StopIn();
+        if (!StopIn())
+            return m_failure;
         result = ftdi_tciflush(m_ftdi);
         m_queue.Clear();
         m_failure = FT_OK;

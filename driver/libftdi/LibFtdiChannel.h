@@ -39,7 +39,9 @@ private:
 
     static void OnInTransfer(libusb_transfer* transfer);
     void SubmitIn();
-    void StopIn();                   // cancels the IN transfer and waits for it to finish
+    // Cancels the IN transfer and waits for it to finish. False when it does not come back:
+    // libusb still holds it, so it is not submitted again and the channel has failed.
+    bool StopIn();
     void Poll(std::uint64_t micros);  // handles finished transfers, waiting at most micros
 
     ftdi_context* m_ftdi = nullptr;
@@ -47,7 +49,7 @@ private:
     std::vector<std::uint8_t> m_inBuffer;
     bool m_inFlight = false;
     bool m_stopping = false;  // the IN transfer is being cancelled: do not resubmit
-    FT_STATUS m_failure = FT_OK;  // sticky: the IN side has failed (device gone)
+    FT_STATUS m_failure = FT_OK;  // sticky: the IN side has failed (device gone, cancel lost)
     CReceiveQueue m_queue;
     std::uint32_t m_readTimeoutMs = 0;
     std::uint32_t m_writeTimeoutMs = 0;

@@ -1,5 +1,6 @@
 // The backend's own logic that needs no device: the receive queue's packet handling, the text
-// fields, and the one place where libusb and libftdi results become statuses.
+// fields, the access hint, and the one place where libusb and libftdi results become statuses.
+#include "driver/libftdi/AccessHint.h"
 #include "driver/libftdi/DeviceEnumeration.h"
 #include "driver/libftdi/ReceiveQueue.h"
 #include "driver/libftdi/StatusMapping.h"
@@ -58,6 +59,19 @@ TEST(LibFtdiInterfaceText, LettersOnlyTheInterfacesOfMultiInterfaceChips)
     EXPECT_EQ(InterfaceText(longBase, 2, 1, true), std::string(kFtTextFieldSize - 3, 'x') + " B");
     EXPECT_EQ(InterfaceText(longBase, 2, 1, false), std::string(kFtTextFieldSize - 2, 'x') + "B");
     EXPECT_EQ(InterfaceText(longBase, 1, 0, true), std::string(kFtTextFieldSize - 1, 'x'));
+}
+
+TEST(LibFtdiAccessHint, PrintsDeviceTextWithoutControlBytesAndNamesTheInstalledRule)
+{
+    const std::string hint = AccessDeniedHint("cannot open \"Evil\x1b]0;owned\a\"", "bad\r\nline\x7f");
+    EXPECT_EQ(hint.rfind("pinvane: cannot open \"Evil?]0;owned?\": access to the USB device denied (bad??line?).\n", 0),
+              0u)
+        << hint;
+    EXPECT_EQ(PrintableText("Dual RS232-HS \xc2\xb5"), "Dual RS232-HS \xc2\xb5") << "bytes above 0x7F are left alone";
+
+    EXPECT_NE(hint.find("/usr/lib/udev/rules.d/70-pinvane.rules"), std::string::npos);
+    EXPECT_NE(hint.find("/etc/udev/rules.d/"), std::string::npos);
+    EXPECT_NE(hint.find("active local session"), std::string::npos);
 }
 
 struct Mapped {

@@ -108,7 +108,10 @@ TEST_F(LibFtdiChannelTest, OpenFailuresGiveTheVendorStatuses)
 
 TEST_F(LibFtdiChannelTest, AccessDeniedNamesTheCallAndPrintsTheFix)
 {
-    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    // The kernel's copy of the product string carries an escape sequence, which must not reach
+    // the terminal.
+    CEmulatedFtdi& chip =
+        m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single\x1b[2J RS232-HS", .serial = "FT1"});
     DenyDeviceNode(m_testbed->DeviceNode(chip));
     FtDeviceInfo entries[16];
     ::testing::internal::CaptureStderr();
@@ -119,7 +122,9 @@ TEST_F(LibFtdiChannelTest, AccessDeniedNamesTheCallAndPrintsTheFix)
     const std::string printed = ::testing::internal::GetCapturedStderr();
     DenyDeviceNode("");
 
-    EXPECT_STREQ(entries[0].szDescription, "Single RS232-HS") << "listed with the kernel's copy of its strings";
+    EXPECT_STREQ(entries[0].szDescription, "Single\x1b[2J RS232-HS") << "listed with the kernel's copy of its strings";
+    EXPECT_NE(printed.find("cannot open \"Single?[2J RS232-HS\""), std::string::npos) << printed;
+    EXPECT_EQ(printed.find('\x1b'), std::string::npos);
     EXPECT_EQ(status, FT_DEVICE_NOT_OPENED);
     EXPECT_EQ(text, "FT_OpenEx : FT_DEVICE_NOT_OPENED (Sta=3)");
     EXPECT_NE(printed.find("LIBUSB_ERROR_ACCESS"), std::string::npos) << printed;
@@ -167,7 +172,7 @@ TEST_F(LibFtdiChannelTest, ReadWaitsAtMostTheReadTimeoutAndReturnsWhatCame)
     FT_HANDLE handle = device.m_handle;
 
     // One answer byte queued; a read of three gets it and then waits out the 200 ms on the
-    // virtual clock, which the wait moves on.
+    // virtual clock, which the wait moves on, and not longer than one slice of its wait.
     device.WriteByte(0x81);
     for (int i = 0; i < 1000000 && device.GetQueueStatus() == 0; ++i) {
     }
@@ -180,6 +185,7 @@ TEST_F(LibFtdiChannelTest, ReadWaitsAtMostTheReadTimeoutAndReturnsWhatCame)
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(bytes[0], 0xFF) << "all pins are undriven inputs";
     EXPECT_GE(clock.NowMicros(), 200000u);
+    EXPECT_LE(clock.NowMicros(), 201000u);
     EXPECT_EQ(m_driver.FT_GetQueueStatus(handle, &count), FT_OK);
     EXPECT_EQ(count, 0u);
 }
@@ -233,6 +239,36 @@ TEST_F(LibFtdiChannelTest, PurgesEmptyTheChipsOwnBuffers)
     }
     ASSERT_EQ(device.GetQueueStatus(), 1u);
     EXPECT_EQ(device.ReadByte(), 0xA5) << "GPIOL still drives its pins";
+}
+
+TEST_F(LibFtdiChannelTest, AnInTransferWhoseCancelNeverComesBackFailsTheChannel)
+{
+    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    CFtDevice device;
+    BringUpMpsse(device, "Single RS232-HS");
+    device.SetLatencyTimer(1);
+    ASSERT_EQ(SyncMpsse(device, 2000), 1);
+    const FT_HANDLE handle = device.m_handle;
+
+    // The purge's cancel is lost: the channel fails as an I/O error, and the transfer libusb
+    // still holds is not submitted again (that would fail as busy, a misleading "not opened").
+    m_testbed->HoldCancels(chip, true);
+    EXPECT_EQ(m_driver.FT_Purge(handle, FT_PURGE_RX), FT_IO_ERROR);
+    std::uint8_t byte = 0x81;
+    std::uint32_t count = 0;
+    EXPECT_EQ(m_driver.FT_Write(handle, &byte, 1, &count), FT_IO_ERROR);
+    EXPECT_EQ(m_driver.FT_Read(handle, &byte, 1, &count), FT_IO_ERROR);
+    EXPECT_EQ(m_driver.FT_GetQueueStatus(handle, &count), FT_IO_ERROR);
+
+    // Once it comes back, a reset brings the channel back.
+    m_testbed->HoldCancels(chip, false);
+    EXPECT_EQ(m_driver.FT_ResetDevice(handle), FT_OK);
+    EXPECT_EQ(ExchangePins(device, 0xA5, 0xFF, 0x00, 0x00).highPins, 0xA5);
+
+    // Closed while the cancel is lost: the interface is still given back.
+    m_testbed->HoldCancels(chip, true);
+    EXPECT_EQ(device.Close(), FT_OK);
+    EXPECT_FALSE(m_testbed->Claimed(chip, 0));
 }
 
 TEST_F(LibFtdiChannelTest, UnknownAndClosedHandlesAreInvalid)

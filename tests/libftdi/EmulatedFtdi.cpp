@@ -142,8 +142,19 @@ bool CEmulatedFtdi::BulkIn(std::uint8_t endpoint, std::size_t capacity, std::vec
     std::lock_guard lock(m_mutex);
     Interface* source = ForEndpoint(endpoint);
     packet.clear();
-    if (source == nullptr || source->port.Ready() == 0)
+    if (source == nullptr || capacity < 2)
         return false;
+    const std::uint64_t now = SteadyClock().NowMicros();
+    if (source->port.Ready() == 0) {
+        // At least a millisecond apart, so that latency 0 does not flood the host.
+        const std::uint64_t period = std::max<std::uint64_t>(source->port.Latency(), 1) * 1000u;
+        if (now - source->lastPacketMicros < period)
+            return false;
+        packet.assign(std::begin(kModemStatus), std::end(kModemStatus));
+        source->lastPacketMicros = now;
+        return true;
+    }
+    source->lastPacketMicros = now;
     const auto packetSize = static_cast<std::size_t>(m_chip.packetSize);
     while (capacity - packet.size() > 2 && (packet.empty() || source->port.Ready() > 0)) {
         const std::size_t start = packet.size();

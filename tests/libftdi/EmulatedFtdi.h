@@ -2,7 +2,8 @@
 // An emulated FTDI chip at the USB level: its descriptors and strings, the vendor requests,
 // per interface the simulated chip's port (MPSSE, latency timer, board with every GPIOL pin
 // wired to its GPIOH pin) whose answers go IN in packets that start with the two modem-status
-// bytes, and which interfaces the kernel's serial driver holds. The USB plumbing lives in
+// bytes (the two alone once per latency period while there is nothing to send, as a real chip
+// does), and which interfaces the kernel's serial driver holds. The USB plumbing lives in
 // CUsbTestbed; this is the chip.
 // Thread-safe: the testbed's worker thread drives it while the test reads it. The ports keep
 // real time (the steady clock), whatever clock the test installs for the program.
@@ -22,6 +23,7 @@ struct EmulatedChip {
 
     static EmulatedChip Ft232h() { return {0x6014, 0x0900, 1, 512, true}; }
     static EmulatedChip Ft2232h() { return {0x6010, 0x0700, 2, 512, true}; }
+    static EmulatedChip Ft4232ha() { return {0x6048, 0x3600, 4, 512, true}; }
     static EmulatedChip Ft232r() { return {0x6001, 0x0600, 1, 64, false}; }
 };
 
@@ -55,7 +57,8 @@ public:
     // A bulk OUT transfer to the interface of the endpoint.
     void BulkOut(std::uint8_t endpoint, const std::uint8_t* data, std::size_t length);
 
-    // Fills one bulk IN transfer of capacity bytes from the interface of the endpoint. Returns
+    // Fills one bulk IN transfer of capacity bytes from the interface of the endpoint: answers,
+    // or the status bytes alone when a latency period has passed since its last packet. Returns
     // false while it has nothing to send (the transfer stays pending).
     bool BulkIn(std::uint8_t endpoint, std::size_t capacity, std::vector<std::uint8_t>& packet);
 
@@ -72,6 +75,7 @@ private:
 
         std::uint8_t bitMode = 0;
         sim::CChipPort port;
+        std::uint64_t lastPacketMicros = 0;  // steady clock
         bool kernelDriver = true;
     };
 

@@ -51,6 +51,16 @@ TEST_F(LibFtdiListTest, EveryInterfaceIsAnEntryOfItsOwn)
     EXPECT_TRUE(single.KernelDriverBound(0));
 }
 
+TEST_F(LibFtdiListTest, Ft4232haIsListedBesideLibftdisOwnProductIds)
+{
+    m_testbed->Plug(EmulatedChip::Ft2232h(), {.product = "Dual RS232-HS", .serial = "FT2"});
+    m_testbed->Plug(EmulatedChip::Ft4232ha(), {.product = "Quad RS232-HS", .serial = "FT4"});
+    ASSERT_EQ(List(), 6);
+    EXPECT_TRUE(Listed("Dual RS232-HS B", "FT2B"));
+    EXPECT_TRUE(Listed("Quad RS232-HS A", "FT4A"));
+    EXPECT_TRUE(Listed("Quad RS232-HS D", "FT4D"));
+}
+
 TEST_F(LibFtdiListTest, NoDeviceListsNothing)
 {
     EXPECT_EQ(List(), 0);

@@ -25,6 +25,7 @@ struct Urb {
     UMockdevIoctlData* buffer = nullptr;  // its data buffer
     std::uint8_t endpoint = 0;
     bool control = false;
+    bool cancelled = false;  // discarded while cancels are held: stays pending, never filled
     int status = 0;
     int actual = 0;
     std::vector<std::uint8_t> in;  // data to hand back (after the setup packet of a control)
@@ -52,6 +53,7 @@ struct CUsbTestbed::Node {
 
     mutable std::mutex mutex;
     bool gone = false;
+    bool holdCancels = false;
     std::map<UMockdevIoctlClient*, Client> clients;
     std::vector<UMockdevIoctlClient*> claimedBy;  // per interface, null = free
 
@@ -250,6 +252,10 @@ void CUsbTestbed::Node::FulfilIn()
 {
     for (auto& [client, state] : clients) {
         for (auto urb = state.pendingIn.begin(); urb != state.pendingIn.end();) {
+            if (urb->cancelled) {
+                ++urb;
+                continue;
+            }
             const auto capacity = static_cast<std::size_t>(reinterpret_cast<usbdevfs_urb*>(urb->urb->data)->buffer_length);
             if (!chip->BulkIn(urb->endpoint, capacity, urb->in)) {
                 ++urb;
@@ -292,6 +298,10 @@ void CUsbTestbed::Node::Discard(UMockdevIoctlClient* client, UMockdevIoctlData* 
     Client& state = clients[client];
     for (auto urb = state.pendingIn.begin(); urb != state.pendingIn.end(); ++urb) {
         if (urb->urb->client_addr == address) {
+            if (holdCancels) {
+                urb->cancelled = true;
+                return;
+            }
             urb->status = -ENOENT;  // cancelled
             urb->actual = 0;
             urb->in.clear();
@@ -427,6 +437,28 @@ void CUsbTestbed::Unplug(const CEmulatedFtdi& device)
         }
     }
     umockdev_testbed_remove_device(m_testbed, node.syspath.c_str());
+}
+
+void CUsbTestbed::HoldCancels(const CEmulatedFtdi& device, bool hold)
+{
+    Node& node = NodeOf(device);
+    std::lock_guard lock(node.mutex);
+    node.holdCancels = hold;
+    if (hold)
+        return;
+    for (auto& [client, state] : node.clients) {
+        for (auto urb = state.pendingIn.begin(); urb != state.pendingIn.end();) {
+            if (!urb->cancelled) {
+                ++urb;
+                continue;
+            }
+            urb->status = -ENOENT;
+            urb->actual = 0;
+            urb->in.clear();
+            state.completed.push_back(std::move(*urb));
+            urb = state.pendingIn.erase(urb);
+        }
+    }
 }
 
 std::string CUsbTestbed::DeviceNode(const CEmulatedFtdi& device) const { return NodeOf(device).devnode; }

@@ -29,6 +29,10 @@ public:
     // Its node, such as /dev/bus/usb/001/002.
     std::string DeviceNode(const CEmulatedFtdi& device) const;
 
+    // Holding: a cancel of a pending IN transfer is accepted but the transfer never comes back,
+    // as on a wedged host controller. Letting go ends the held transfers as cancelled.
+    void HoldCancels(const CEmulatedFtdi& device, bool hold);
+
     // Whether some open file of the device's node holds the interface.
     bool Claimed(const CEmulatedFtdi& device, int interface) const;
 
