@@ -2,7 +2,9 @@
 
 #include "Resource.h"
 
-std::string LoadResString(int id)
+namespace {
+
+std::string ProgramString(int id)
 {
     switch (id) {
     case IDS_ABOUTBOX:
@@ -10,4 +12,17 @@ std::string LoadResString(int id)
     default:
         return {};
     }
+}
+
+StringTable g_table = nullptr;
+
+} // namespace
+
+std::string LoadResString(int id) { return g_table != nullptr ? g_table(id) : ProgramString(id); }
+
+StringTable SetStringTable(StringTable table)
+{
+    const StringTable previous = g_table;
+    g_table = table;
+    return previous;
 }

@@ -1,5 +1,6 @@
 // The main dialog's states and transitions, driven by clicks on its real window.
 #include "UiTestSupport.h"
+#include "res/StringTable.h"
 
 #include <QApplication>
 #include <QtTest/QTest>
@@ -261,5 +262,40 @@ TEST_F(MainDialog, ChecksSurviveCloseAndDriveTheNextOpen)
     ASSERT_NE(first, m_driver.calls.end());
     EXPECT_EQ(first->bytes, (std::vector<std::uint8_t>{0x82, 0xC3, 0x04}));
 }
+
+// The About item comes from string 101: a separator and the item, or nothing at all when the
+// string is empty or missing.
+struct MenuCase {
+    const char* name;
+    StringTable table;  // null: the program's own
+    std::vector<QString> items;  // "-" for a separator
+};
+
+class SystemMenu : public CDialogTest, public ::testing::WithParamInterface<MenuCase> {
+protected:
+    void TearDown() override { SetStringTable(nullptr); }
+};
+
+TEST_P(SystemMenu, HoldsTheAboutItemOnlyForANonEmptyString)
+{
+    SetStringTable(GetParam().table);
+    Show();
+    std::vector<QString> items;
+    for (QAction* action : m_window->SystemMenu().actions()) {
+        items.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (!action->isSeparator()) {
+            EXPECT_EQ(action->data().toUInt(), IDM_ABOUTBOX);
+        }
+    }
+    EXPECT_EQ(items, GetParam().items);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    String101, SystemMenu,
+    ::testing::Values(MenuCase{"Program", nullptr, {"-", "バージョン情報 Pinvane(&A)..."}},
+                      MenuCase{"Other", [](int id) { return id == IDS_ABOUTBOX ? std::string("About") : std::string(); },
+                               {"-", "About"}},
+                      MenuCase{"Empty", [](int) { return std::string(); }, {}}),
+    [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 } // namespace

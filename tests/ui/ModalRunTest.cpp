@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 #include "ui/AboutDlg.h"
 #include "ui/WinApp.h"
+#include "ui/qt/QtPlatform.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -51,6 +52,11 @@ protected:
     {
         QTest::mouseClick(qobject_cast<QPushButton*>(window.Control(IDC_OPEN_BUTTON)), Qt::LeftButton);
     }
+    int Calls(const char* function) const
+    {
+        return static_cast<int>(std::count_if(m_driver.calls.begin(), m_driver.calls.end(),
+                                               [&](const RecordedCall& c) { return c.function == function; }));
+    }
     int Exchanges() const
     {
         return static_cast<int>(std::count_if(m_driver.calls.begin(), m_driver.calls.end(), [](const RecordedCall& c) {
@@ -71,19 +77,41 @@ protected:
     CPinvaneDlg m_dlg;
 };
 
-TEST_F(ModalRun, EnterDoesNotEndTheDialogEscDoes)
+TEST_F(ModalRun, EnterOnTheFocusedButtonChangesNothingEscEnds)
 {
-    bool stillVisibleAfterEnter = false;
-    const std::intptr_t result = Run([&](CQtDialogWindow& window) {
-        Open(window);
-        QTest::keyClick(&window, Qt::Key_Return);
-        QTest::keyClick(&window, Qt::Key_Enter, Qt::KeypadModifier);
+    // Enter, as the user types it: to the control with the focus, both keys.
+    const auto enter = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         QTest::qWait(20);
-        stillVisibleAfterEnter = window.isVisible();
+    };
+    bool focusOnOpen = false;
+    bool focusOnClose = false;
+    bool closedAfterEnter = false;
+    bool runningAfterEnter = false;
+    const std::intptr_t result = Run([&](CQtDialogWindow& window) {
+        auto* open = qobject_cast<QPushButton*>(window.Control(IDC_OPEN_BUTTON));
+        auto* close = qobject_cast<QPushButton*>(window.Control(IDC_CLOSE_BUTTON));
+        focusOnOpen = QTest::qWaitFor([&] { return QApplication::focusWidget() == open; }, 10000);
+        if (focusOnOpen) {
+            enter();
+            // Neither an open nor, through the focus moving on to Close, an open and a close.
+            closedAfterEnter = window.isVisible() && Calls("FT_OpenEx") == 0 && QApplication::focusWidget() == open;
+        }
+        Open(window);
+        close->setFocus(Qt::TabFocusReason);
+        focusOnClose = QTest::qWaitFor([&] { return QApplication::focusWidget() == close; }, 10000);
+        if (focusOnClose) {
+            enter();
+            runningAfterEnter = window.isVisible() && Calls("FT_Close") == 0 && m_dlg.m_bRunning == 1;
+        }
         QTest::keyClick(&window, Qt::Key_Escape);
         return true;
     });
-    EXPECT_TRUE(stillVisibleAfterEnter);
+    ASSERT_TRUE(focusOnOpen) << "the focus starts on Open";
+    ASSERT_TRUE(focusOnClose);
+    EXPECT_TRUE(closedAfterEnter) << "Enter on Open must not open";
+    EXPECT_TRUE(runningAfterEnter) << "Enter on Close must not close";
     EXPECT_EQ(result, IDCANCEL_COMMAND);
     // The cycle ran when Esc came; the channel is still open until the dialog goes.
     EXPECT_TRUE(m_dlg.m_device.IsOpen());
@@ -113,7 +141,12 @@ TEST_F(ModalRun, SystemCommandCloseEndsTheDialog)
     EXPECT_EQ(result, IDCANCEL_COMMAND);
 }
 
-TEST_F(ModalRun, AboutBoxKeepsTheCycleRunning)
+// The ways the About box can be closed; none of them may change the main dialog.
+enum class AboutClose { Enter, Esc, OkClick, CloseBox, SystemClose };
+
+class AboutBox : public ModalRun, public ::testing::WithParamInterface<AboutClose> {};
+
+TEST_P(AboutBox, KeepsTheCycleRunning)
 {
     bool aboutSeen = false;
     bool followedPins = false;
@@ -132,7 +165,23 @@ TEST_F(ModalRun, AboutBoxKeepsTheCycleRunning)
         followedPins = QTest::qWaitFor([&] {
             return m_dlg.GetCheckByte(IDC_GPIOL_DATA0) == 0xA5 && m_dlg.GetCheckByte(IDC_GPIOH_DATA0) == 0x3C;
         }, 10000);
-        QTest::keyClick(box, Qt::Key_Return);  // OK is the default button
+        switch (GetParam()) {
+        case AboutClose::Enter:
+            QTest::keyClick(box, Qt::Key_Return);  // OK is the default button
+            break;
+        case AboutClose::Esc:
+            QTest::keyClick(box, Qt::Key_Escape);
+            break;
+        case AboutClose::OkClick:
+            QTest::mouseClick(qobject_cast<QPushButton*>(box->Control(IDOK_COMMAND)), Qt::LeftButton);
+            break;
+        case AboutClose::CloseBox:
+            box->close();
+            break;
+        case AboutClose::SystemClose:
+            box->DefaultSysCommand(kSysClose, 0);
+            break;
+        }
         return true;
     });
     bool runningAfter = false;
@@ -150,8 +199,19 @@ TEST_F(ModalRun, AboutBoxKeepsTheCycleRunning)
     EXPECT_TRUE(followedPins);
     EXPECT_TRUE(mainBlocked);
     EXPECT_TRUE(aboutText.contains("Pinvane Version 1.0.0.1|")) << aboutText.toStdString();
-    EXPECT_TRUE(runningAfter) << "after OK the cycle goes on as before";
+    EXPECT_TRUE(runningAfter) << "after the About box the cycle goes on as before";
 }
+
+std::string AboutCloseName(const ::testing::TestParamInfo<AboutClose>& info)
+{
+    static const char* const kNames[] = {"Enter", "Esc", "OkClick", "CloseBox", "SystemClose"};
+    return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosedBy, AboutBox,
+                         ::testing::Values(AboutClose::Enter, AboutClose::Esc, AboutClose::OkClick, AboutClose::CloseBox,
+                                           AboutClose::SystemClose),
+                         AboutCloseName);
 
 TEST_F(ModalRun, ContextMenuOffersTheAboutItemFromTheKeyboard)
 {
@@ -204,6 +264,26 @@ TEST_F(ModalRun, F1AsksForTheTopicOfEachDialogOnce)
         return true;
     });
     EXPECT_EQ(m_app.topics, (std::vector<unsigned>{0x20066, 0x20064}));
+}
+
+TEST_F(ModalRun, F1WithTheApplicationsHelpShowsOneNotice)
+{
+    CWinApp app;  // the standard help handler, in place of the recorder
+    app.InitApplication("/opt/pv/Pinvane");
+    app.m_pMainWnd = &m_dlg;
+    CBoxAnswerer answerer;
+    Run([&](CQtDialogWindow& window) {
+        QTest::keyClick(&window, Qt::Key_F1);
+        QTest::keyClick(&window, Qt::Key_F1, Qt::ShiftModifier);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        return true;
+    });
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, CQtPlatform::HelpNotice("/opt/pv/Pinvane.HLP", 0x20066));
+    EXPECT_TRUE(answerer.boxes[0].text.contains("0x20066")) << answerer.boxes[0].text.toStdString();
+    EXPECT_EQ(answerer.boxes[0].caption, QApplication::applicationName());
+    EXPECT_EQ(answerer.boxes[0].buttons, QMessageBox::Ok);
+    EXPECT_TRUE(m_app.topics.empty());
 }
 
 TEST(DestroyedDialog, ClosesItsChannelWithoutAMessageEvenIfRefused)
