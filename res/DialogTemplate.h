@@ -18,6 +18,10 @@ constexpr std::uint32_t kNoPrefix = 0x0080;        // SS_NOPREFIX
 constexpr std::uint32_t kDropDownList = 0x0003;    // CBS_DROPDOWNLIST
 constexpr std::uint32_t kSort = 0x0100;            // CBS_SORT
 // Dialog frame.
+constexpr std::uint32_t kPopup = 0x80000000;       // WS_POPUP
+constexpr std::uint32_t kCaption = 0x00C00000;     // WS_CAPTION: the title bar
+constexpr std::uint32_t kModalFrame = 0x00000080;  // DS_MODALFRAME
+constexpr std::uint32_t kSetFont = 0x00000040;     // DS_SETFONT: the font is given in the template
 constexpr std::uint32_t kVisible = 0x10000000;     // WS_VISIBLE
 constexpr std::uint32_t kMinimizeBox = 0x00020000; // WS_MINIMIZEBOX
 constexpr std::uint32_t kSysMenu = 0x00080000;     // WS_SYSMENU

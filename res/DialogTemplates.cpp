@@ -10,6 +10,10 @@ using style::kGroup;
 using style::kTabStop;
 
 constexpr const char* kFont = "MS UI Gothic";
+// What both dialogs' frames have: a pop-up with a title bar, a system menu and a modal frame,
+// whose font the template names.
+constexpr std::uint32_t kDialogFrame =
+    style::kPopup | style::kCaption | style::kSysMenu | style::kModalFrame | style::kSetFont;
 
 // Captions, the eight bit rows and the two columns of one pin group.
 void AddPinGroup(std::vector<DialogControl>& c, const std::string& group, int bitX, int dirX, int dataX, int dirId,
@@ -30,7 +34,7 @@ void AddPinGroup(std::vector<DialogControl>& c, const std::string& group, int bi
 DialogTemplate MainDialog()
 {
     DialogTemplate t{IDD_PINVANE_DIALOG, "Pinvane", kFont, 9, 0, 0, 170, 199,
-                     style::kVisible | style::kSysMenu | style::kMinimizeBox, style::kAppWindow, {}};
+                     kDialogFrame | style::kVisible | style::kMinimizeBox, style::kAppWindow, {}};
     auto& c = t.controls;
     c.push_back({ControlKind::PushButton, IDC_OPEN_BUTTON, "Open(&O)", kTabStop, 15, 20, 48, 14, 0, "Open"});
     c.push_back({ControlKind::PushButton, IDC_CLOSE_BUTTON, "Close(&C)", kTabStop, 15, 36, 48, 14, 0, "Close"});
@@ -47,7 +51,7 @@ DialogTemplate MainDialog()
 
 DialogTemplate AboutBox()
 {
-    DialogTemplate t{IDD_ABOUTBOX, "バージョン情報 Pinvane", kFont, 9, 0, 0, 235, 55, style::kSysMenu, 0, {}};
+    DialogTemplate t{IDD_ABOUTBOX, "バージョン情報 Pinvane", kFont, 9, 0, 0, 235, 55, kDialogFrame, 0, {}};
     auto& c = t.controls;
     c.push_back({ControlKind::Icon, IDC_STATIC, "", 0, 11, 17, 18, 21, IDR_MAINFRAME, "Pinvane icon"});
     c.push_back({ControlKind::Text, IDC_STATIC, "Pinvane Version 1.0.0.1", style::kNoPrefix | kGroup, 40, 10, 119, 8});

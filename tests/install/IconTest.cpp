@@ -1,7 +1,7 @@
 // The program's icon file: what Qt makes of it, and the layout the Windows resource compiler expects.
 #include <gtest/gtest.h>
 
-#include "ui/IcoIcon.h"
+#include "ui/qt/IcoIcon.h"
 
 #include <QFile>
 #include <QGuiApplication>

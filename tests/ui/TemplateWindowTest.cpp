@@ -1,4 +1,4 @@
-// The window built from template 102: layout, names, mnemonics and the keyboard.
+// The windows built from the templates: 102's layout, names, mnemonics and keyboard, and both frames.
 #include "UiTestSupport.h"
 #include "ui/qt/TemplateBuilder.h"
 
@@ -104,6 +104,43 @@ TEST_F(TemplateWindow, KeyboardAloneOpensDrivesAndCloses)
     QTest::keyClick(m_window.get(), Qt::Key_C, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_dlg->m_device.IsOpen(); }, 5000));
     EXPECT_EQ(States(), kClosedState);
+}
+
+} // namespace
+
+namespace {
+
+// Each template's frame, as the resource compiler writes it, and the window Qt makes of it: a
+// title, a system menu and its close button on both, a minimise button only on the main dialog,
+// no maximise button and no sizing on either.
+TEST(TemplateFrame, StylesAndTheWindowsFlags)
+{
+    struct Frame {
+        int id;
+        std::uint32_t style;
+        std::uint32_t exStyle;
+        bool minimize;
+    };
+    const Frame frames[] = {
+        {IDD_PINVANE_DIALOG, 0x90CA00C0, 0x00040000, true},  // popup visible caption sysmenu minimisebox modalframe setfont
+        {IDD_ABOUTBOX, 0x80C800C0, 0, false},                // popup caption sysmenu modalframe setfont
+    };
+    for (const Frame& f : frames) {
+        const DialogTemplate* t = FindDialogTemplate(f.id);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->style, f.style) << f.id;
+        EXPECT_EQ(t->exStyle, f.exStyle) << f.id;
+
+        CDialog dialog(f.id);
+        CQtDialogWindow window(*t, dialog, nullptr);
+        const Qt::WindowFlags flags = window.windowFlags();
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint)) << f.id;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowSystemMenuHint)) << f.id;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint)) << f.id;
+        EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), f.minimize) << f.id;
+        EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << f.id;
+        EXPECT_EQ(window.minimumSize(), window.maximumSize()) << f.id;
+    }
 }
 
 } // namespace

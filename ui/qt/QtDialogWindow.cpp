@@ -27,7 +27,9 @@ std::map<const CDialog*, CQtDialogWindow*>& Windows()
 
 Qt::WindowFlags FlagsFor(const DialogTemplate& t)
 {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if ((t.style & style::kCaption) == style::kCaption)
+        flags |= Qt::WindowTitleHint;
     if (t.style & style::kSysMenu)
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (t.style & style::kMinimizeBox)

@@ -1,9 +1,9 @@
 #include "QtPlatform.h"
 
+#include "IcoIcon.h"
 #include "QtDialogWindow.h"
 #include "res/Resource.h"
 #include "ui/Dialog.h"
-#include "ui/IcoIcon.h"
 #include "ui/WinApp.h"
 
 #include <QApplication>
