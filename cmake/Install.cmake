@@ -9,7 +9,7 @@ set(PINVANE_UDEV_RULES_DIR lib/udev/rules.d CACHE STRING "Where the udev rule go
 set(_pinvane_linux ${PROJECT_SOURCE_DIR}/res/linux)
 set(_pinvane_icons ${PROJECT_SOURCE_DIR}/res/icons/hicolor)
 
-# The window helper's target; the data files below install without it.
+# The program exists only where the window is built; the data files install without it.
 if(TARGET pinvane)
   install(TARGETS pinvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
