@@ -1,0 +1,50 @@
+#pragma once
+// A scratch folder for recordings and a virtual clock that the recorder's times come from.
+#include "driver/VirtualClock.h"
+#include "record/VcdRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+class RecordingTest : public ::testing::Test {
+protected:
+    RecordingTest()
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = "pinvane-record-" + std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& ch : name)
+            if (ch == '/')
+                ch = '_';
+        m_dir = std::filesystem::temp_directory_path() / name;
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    ~RecordingTest() override { std::filesystem::remove_all(m_dir); }
+
+    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
+
+    std::unique_ptr<CVcdRecorder> Create(const std::string& name = "pins.vcd")
+    {
+        std::string error;
+        auto recorder = CVcdRecorder::Create(PathOf(name), "sim", error);
+        EXPECT_NE(recorder, nullptr) << error;
+        return recorder;
+    }
+
+    static std::string TextOf(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    CVirtualClock clock{7'000'000};  // times in the file count from the recorder's start
+    CScopedClock clockScope{clock};
+    std::filesystem::path m_dir;
+};
