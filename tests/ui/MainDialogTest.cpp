@@ -1,4 +1,5 @@
 // The main dialog's states and transitions, driven by clicks on its real window.
+#include "SystemMenuReader.h"
 #include "UiTestSupport.h"
 #include "res/StringTable.h"
 
@@ -78,6 +79,29 @@ TEST_F(MainDialog, TickDrivesWhatTheBoxesShowAndPartialCountsAsOne)
     // The data driven is the level read on the tick before.
     EXPECT_EQ(low->bytes, (std::vector<std::uint8_t>{0x80, 0x5A, 0x09}));
     EXPECT_EQ(high->bytes, (std::vector<std::uint8_t>{0x82, 0xC3, 0x80}));
+}
+
+// A pin box has no text; a click anywhere in its rectangle toggles it, one beside it does not.
+TEST_F(MainDialog, ClickAnywhereInAPinBoxTogglesIt)
+{
+    Show();
+    ClickOpen();
+    QCheckBox* box = Check(IDC_GPIOL_DIR0 + 5);
+    const QRect r = box->rect();
+    const QPoint inside[] = {r.topLeft(), r.center(), r.bottomRight(), QPoint(r.right(), r.center().y())};
+    for (const QPoint& at : inside) {
+        const bool before = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_NE(box->isChecked(), before) << "click at " << at.x() << "," << at.y() << " of " << r.width() << "x"
+                                            << r.height();
+    }
+    const bool before = box->isChecked();
+    const QPoint beside = box->mapTo(m_window.get(), QPoint(r.right() + 2, r.center().y()));
+    QWidget* under = m_window->childAt(beside);
+    QWidget* target = under != nullptr ? under : m_window.get();
+    ASSERT_NE(target, box);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(m_window.get(), beside));
+    EXPECT_EQ(box->isChecked(), before);
 }
 
 TEST_F(MainDialog, OutsideLevelTurnsTheBoxAndIsDrivenNext)
@@ -281,10 +305,10 @@ TEST_P(SystemMenu, HoldsTheAboutItemOnlyForANonEmptyString)
     SetStringTable(GetParam().table);
     Show();
     std::vector<QString> items;
-    for (QAction* action : m_window->SystemMenu().actions()) {
-        items.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
-        if (!action->isSeparator()) {
-            EXPECT_EQ(action->data().toUInt(), IDM_ABOUTBOX);
+    for (const AddedMenuItem& item : AddedSystemMenuItems(*m_window)) {
+        items.push_back(item.text);
+        if (item.text != "-") {
+            EXPECT_EQ(item.command, IDM_ABOUTBOX);
         }
     }
     EXPECT_EQ(items, GetParam().items);

@@ -1,5 +1,6 @@
 // The main dialog's modal run: Enter, Esc, the close box, the About box while the cycle runs,
 // and the help key.
+#include "SystemMenuReader.h"
 #include "UiTestSupport.h"
 #include "ui/AboutDlg.h"
 #include "ui/WinApp.h"
@@ -7,7 +8,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMenu>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -213,20 +213,10 @@ INSTANTIATE_TEST_SUITE_P(ClosedBy, AboutBox,
                                            AboutClose::SystemClose),
                          AboutCloseName);
 
-TEST_F(ModalRun, ContextMenuOffersTheAboutItemFromTheKeyboard)
+TEST_F(ModalRun, SystemMenuItemOpensTheAboutBox)
 {
-    QString itemText;
+    std::vector<AddedMenuItem> items;
     bool aboutSeen = false;
-    CModalStep menu([&](QWidget*) {
-        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (popup == nullptr)
-            return false;
-        for (QAction* action : popup->actions())
-            if (!action->isSeparator())
-                itemText = action->text();
-        QTest::keyClick(popup, Qt::Key_A);  // the item's mnemonic
-        return true;
-    });
     CModalStep about([&](QWidget* modal) {
         CQtDialogWindow* box = WindowWithTemplate(modal, IDD_ABOUTBOX);
         if (box == nullptr || !box->isVisible())
@@ -236,11 +226,13 @@ TEST_F(ModalRun, ContextMenuOffersTheAboutItemFromTheKeyboard)
         return true;
     });
     Run([&](CQtDialogWindow& window) {
-        QTest::keyClick(&window, Qt::Key_F10, Qt::ShiftModifier);
+        items = AddedSystemMenuItems(window);
+        ChooseSystemMenuItem(window, QStringLiteral("バージョン情報 Pinvane(&A)..."));
         QTest::keyClick(&window, Qt::Key_Escape);
         return true;
     });
-    EXPECT_EQ(itemText, "バージョン情報 Pinvane(&A)...");
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back().text, "バージョン情報 Pinvane(&A)...");
     EXPECT_TRUE(aboutSeen);
 }
 

@@ -4,17 +4,12 @@
 #include "res/Resource.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimerEvent>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -40,7 +35,8 @@ Qt::WindowFlags FlagsFor(const DialogTemplate& t)
 } // namespace
 
 CQtDialogWindow::CQtDialogWindow(const DialogTemplate& dialogTemplate, CDialog& dialog, QWidget* owner)
-    : QDialog(owner, FlagsFor(dialogTemplate)), m_dialog(dialog), m_templateId(dialogTemplate.id)
+    : QDialog(owner, FlagsFor(dialogTemplate)), m_dialog(dialog), m_templateId(dialogTemplate.id),
+      m_systemMenu(*this, [this](unsigned command, std::intptr_t param) { m_dialog.OnSysCommand(command, param); })
 {
     m_built = BuildTemplate(*this, dialogTemplate, CQtPlatform::Icon(IDR_MAINFRAME));
     for (const auto& [id, widget] : m_built.controls) {
@@ -314,7 +310,7 @@ void CQtDialogWindow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_F10:
         if (mods == Qt::ShiftModifier) {
             QWidget* focus = focusWidget() != nullptr ? focusWidget() : this;
-            PopUpSystemMenu(focus->mapToGlobal(focus->rect().center()));
+            m_systemMenu.PopUp(focus->mapToGlobal(focus->rect().center()));
             return;
         }
         break;
@@ -326,39 +322,15 @@ void CQtDialogWindow::keyPressEvent(QKeyEvent* event)
 
 void CQtDialogWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    PopUpSystemMenu(event->globalPos());
+    m_systemMenu.PopUp(event->globalPos());
     event->accept();
 }
 
-void CQtDialogWindow::PopUpSystemMenu(const QPoint& globalPos)
-{
-    if (m_systemMenu.isEmpty())
-        return;
-    // The chosen command is handled after the menu has closed, as a system command.
-    QAction* chosen = m_systemMenu.exec(globalPos);
-    if (chosen != nullptr && chosen->data().isValid())
-        m_dialog.OnSysCommand(chosen->data().toUInt(), 0);
-}
-
-void CQtDialogWindow::AppendSystemMenuSeparator()
-{
-#ifdef Q_OS_WIN
-    m_nativeMenuItems.push_back({0, std::wstring()});
-#else
-    m_systemMenu.addSeparator();
-#endif
-}
+void CQtDialogWindow::AppendSystemMenuSeparator() { m_systemMenu.AppendSeparator(); }
 
 void CQtDialogWindow::AppendSystemMenuItem(unsigned command, const std::string& text)
 {
-#ifdef Q_OS_WIN
-    m_nativeMenuItems.push_back({command, QString::fromStdString(text).toStdWString()});
-#else
-    // No window manager lets an application add to its window menu, so the item lives in the
-    // dialog's context menu (right click, the Menu key, Shift+F10).
-    QAction* action = m_systemMenu.addAction(QString::fromStdString(text));
-    action->setData(command);
-#endif
+    m_systemMenu.AppendItem(command, QString::fromStdString(text));
 }
 
 void CQtDialogWindow::DefaultSysCommand(unsigned command, std::intptr_t)
@@ -378,35 +350,13 @@ void CQtDialogWindow::DefaultSysCommand(unsigned command, std::intptr_t)
     }
 }
 
-#ifdef Q_OS_WIN
 void CQtDialogWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_nativeMenuDone)
-        return;
-    m_nativeMenuDone = true;
-    HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE);
-    if (menu == nullptr)
-        return;
-    for (const auto& [command, text] : m_nativeMenuItems) {
-        if (command == 0)
-            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        else
-            AppendMenuW(menu, MF_STRING, command, text.c_str());
-    }
+    m_systemMenu.WindowShown();
 }
 
 bool CQtDialogWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
 {
-    if (eventType == "windows_generic_MSG") {
-        const MSG* msg = static_cast<const MSG*>(message);
-        // Only the commands this program added; the rest keep the window manager's handling.
-        if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) < 0xF000) {
-            m_dialog.OnSysCommand(static_cast<unsigned>(msg->wParam), static_cast<std::intptr_t>(msg->lParam));
-            *result = 0;
-            return true;
-        }
-    }
-    return QDialog::nativeEvent(eventType, message, result);
+    return m_systemMenu.NativeEvent(eventType, message, result) || QDialog::nativeEvent(eventType, message, result);
 }
-#endif

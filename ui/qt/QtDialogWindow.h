@@ -1,13 +1,13 @@
 #pragma once
 // A dialog's window in Qt: the widgets of its template, the window services of the dialog
 // port, and the window's events forwarded to the dialog's handlers.
+#include "SystemMenu.h"
 #include "TemplateBuilder.h"
 #include "ui/Dialog.h"
 #include "ui/WindowPort.h"
 
 #include <QBasicTimer>
 #include <QDialog>
-#include <QMenu>
 #include <map>
 #include <memory>
 
@@ -33,7 +33,6 @@ public:
     int TemplateId() const { return m_templateId; }
     QWidget* Control(int id) const;
     const BuiltTemplate& Built() const { return m_built; }
-    QMenu& SystemMenu() { return m_systemMenu; }
 
     // IDialogWindow
     bool HasControl(int id) const override;
@@ -64,26 +63,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
-#ifdef Q_OS_WIN
     void showEvent(QShowEvent* event) override;
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#endif
 
 private:
     QAbstractButton* Button(int id) const;
     QComboBox* Combo(int id) const;
-    void PopUpSystemMenu(const QPoint& globalPos);
 
     CDialog& m_dialog;
     int m_templateId;
     BuiltTemplate m_built;
-    QMenu m_systemMenu;
+    CSystemMenu m_systemMenu;
     std::map<int, std::unique_ptr<QBasicTimer>> m_timers;
     bool m_ended = false;
     bool m_inExec = false;
     bool m_ending = false;
-#ifdef Q_OS_WIN
-    std::vector<std::pair<unsigned, std::wstring>> m_nativeMenuItems;  // appended once the window exists
-    bool m_nativeMenuDone = false;
-#endif
 };

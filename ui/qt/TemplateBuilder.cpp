@@ -11,6 +11,16 @@
 
 namespace {
 
+// A check box toggled by a click anywhere in its rectangle, as the platform's is; Qt's own takes
+// only clicks on the indicator and its text, and the pin boxes have no text.
+class CWholeCheckBox final : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 // Rounded like the platform's MulDiv.
 int Scale(int value, int base, int divisor) { return (value * base + divisor / 2) / divisor; }
 
@@ -42,7 +52,7 @@ QWidget* MakeControl(QDialog& dialog, const DialogControl& c, const DialogUnits&
         break;
     }
     case ControlKind::CheckBox:
-        widget = new QCheckBox(Text(c), &dialog);
+        widget = new CWholeCheckBox(Text(c), &dialog);
         break;
     case ControlKind::GroupBox:
         widget = new QGroupBox(Text(c), &dialog);
