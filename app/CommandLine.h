@@ -1,15 +1,15 @@
 #pragma once
 // What the program was asked for on its command line.
+#include "driver/table/DriverTable.h"
+
 #include <string>
 
 struct CommandLine {
-    enum class Driver { Default, D2xx, LibFtdi, Sim };
-
-    Driver driver = Driver::Default;
-    std::string scenarioPath;  // with Driver::Sim: a scenario file, empty for the built-in one
+    DriverChoice driver;         // empty name: the default choice
+    bool fastExchange = false;   // the batched pin exchange in place of the four-write one
     bool help = false;
     bool version = false;
-    std::string error;         // non-empty: the arguments were not understood
+    std::string error;           // non-empty: the arguments were not understood
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

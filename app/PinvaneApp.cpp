@@ -12,6 +12,7 @@ bool CPinvaneApp::StartInstance()
     CWinApp::StartInstance();
 
     CPinvaneDlg dlg;
+    dlg.UseFastExchange(m_fastExchange);
     m_pMainWnd = &dlg;
     dlg.DoModal();  // Esc, the close box and Close all end the program alike
     m_pMainWnd = nullptr;

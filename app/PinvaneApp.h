@@ -8,4 +8,6 @@ public:
     ~CPinvaneApp() override;
 
     bool StartInstance() override;
+
+    bool m_fastExchange = false;  // the dialog exchanges the pins in one write and one read
 };

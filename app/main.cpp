@@ -1,7 +1,6 @@
 // Start-up: the command line and the driver are settled before any window exists; then the
 // application object runs the main dialog.
 #include "CommandLine.h"
-#include "DriverTable.h"
 #include "PinvaneApp.h"
 #include "ui/qt/QtPlatform.h"
 
@@ -49,7 +48,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    ChosenDriver chosen = ChooseDriver(line);
+    ChosenDriver chosen = ChooseDriver(line.driver);
+    for (const std::string& note : chosen.notes)
+        std::fprintf(stderr, "pinvane: %s\n", note.c_str());
     if (!chosen.error.empty()) {
         std::fprintf(stderr, "pinvane: %s\n", chosen.error.c_str());
         return 2;
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     static char fallbackName[] = "pinvane";
     char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     QApplication qtApp(qtArgc, qtArgv);
+    theApp.m_fastExchange = line.fastExchange;
     theApp.InitApplication(QCoreApplication::applicationFilePath().toStdString());
     QApplication::setApplicationName(QString::fromStdString(theApp.m_pszAppName));
     CQtToolkit toolkit;

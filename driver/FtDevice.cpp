@@ -70,6 +70,13 @@ std::uint8_t CFtDevice::ReadByte()
     return value;
 }
 
+std::uint32_t CFtDevice::Read(void* buffer, std::uint32_t length)
+{
+    std::uint32_t read = 0;
+    CheckStatus(FtDriver().FT_Read(m_handle, buffer, length, &read), "FT_Read", true);
+    return read;
+}
+
 std::uint32_t CFtDevice::GetQueueStatus()
 {
     std::uint32_t queued = 0;

@@ -25,6 +25,8 @@ public:
     std::uint32_t Write(const void* buffer, std::uint32_t length);  // the driver's count of bytes written
     FT_STATUS WriteByte(std::uint8_t value);
     std::uint8_t ReadByte();
+    // Waits up to the read time-out for `length` bytes; returns how many came.
+    std::uint32_t Read(void* buffer, std::uint32_t length);
     std::uint32_t GetQueueStatus();  // received bytes waiting
 
     // Lists the attached devices into `capacity` entries; always returns 0.

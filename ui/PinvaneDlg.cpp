@@ -4,6 +4,7 @@
 #include "driver/FtException.h"
 #include "driver/MessageBox.h"
 #include "mpsse/BringUpMpsse.h"
+#include "mpsse/FastPinExchange.h"
 #include "mpsse/MpsseConstants.h"
 #include "mpsse/PinExchange.h"
 #include "mpsse/SyncMpsse.h"
@@ -151,7 +152,8 @@ void CPinvaneDlg::OnTimer(std::uintptr_t id)
     const std::uint8_t lowData = GetCheckByte(IDC_GPIOL_DATA0);
     const std::uint8_t highData = GetCheckByte(IDC_GPIOH_DATA0);
     try {
-        const PinBytes pins = ExchangePins(m_device, lowData, lowDir, highData, highDir);
+        const PinBytes pins = m_fastExchange ? ExchangePinsFast(m_device, lowData, lowDir, highData, highDir)
+                                             : ExchangePins(m_device, lowData, lowDir, highData, highDir);
         SetCheckByte(IDC_GPIOL_DATA0, pins.lowPins);
         SetCheckByte(IDC_GPIOH_DATA0, pins.highPins);
     } catch (CFtException* e) {

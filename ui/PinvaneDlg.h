@@ -24,6 +24,9 @@ public:
     void OnSysCommand(unsigned id, std::intptr_t param) override;
     void OnTimer(std::uintptr_t id) override;
 
+    // The batched exchange (one write with Send Immediate, one read) in place of the four-write one.
+    void UseFastExchange(bool fast) { m_fastExchange = fast; }
+
     static constexpr int kDeviceCount = 16;
     static constexpr int kCycleTimer = 1;
     static constexpr unsigned kCyclePeriodMs = 50;
@@ -39,4 +42,6 @@ protected:
 
 private:
     void OnOKCommand() {}  // Enter must not end the dialog
+
+    bool m_fastExchange = false;
 };

@@ -6,5 +6,6 @@
 #include <string>
 
 // Loads the library and resolves all eleven functions. Null when the library cannot be loaded or
-// lacks a function; whyNot then says why, and a lacking function is also named on stderr.
-std::unique_ptr<IFtDriver> LoadD2xxDriver(std::string& whyNot);
+// lacks a function; whyNot then says why. libraryFound (when given) tells whether the library
+// itself was there. Prints nothing: the program decides what to say.
+std::unique_ptr<IFtDriver> LoadD2xxDriver(std::string& whyNot, bool* libraryFound = nullptr);

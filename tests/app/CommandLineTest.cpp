@@ -16,33 +16,34 @@ CommandLine Parse(std::vector<const char*> args)
 
 struct Understood {
     std::vector<const char*> args;
-    CommandLine::Driver driver;
+    std::string driver;
     std::string scenarioPath;
     bool help;
     bool version;
+    bool fastExchange = false;
 };
 
 } // namespace
 
 TEST(CommandLine, UnderstandsEveryForm)
 {
-    using D = CommandLine::Driver;
     const Understood cases[] = {
-        {{}, D::Default, "", false, false},
-        {{"--driver=d2xx"}, D::D2xx, "", false, false},
-        {{"--driver=libftdi"}, D::LibFtdi, "", false, false},
-        {{"--driver=sim"}, D::Sim, "", false, false},
-        {{"--driver", "d2xx"}, D::D2xx, "", false, false},
-        {{"--simulate"}, D::Sim, "", false, false},
-        {{"--simulate=bench.toml"}, D::Sim, "bench.toml", false, false},
+        {{}, "", "", false, false},
+        {{"--driver=d2xx"}, "d2xx", "", false, false},
+        {{"--driver=libftdi"}, "libftdi", "", false, false},
+        {{"--driver=sim"}, "sim", "", false, false},
+        {{"--driver", "d2xx"}, "d2xx", "", false, false},
+        {{"--simulate"}, "sim", "", false, false},
+        {{"--simulate=bench.toml"}, "sim", "bench.toml", false, false},
         // The last choice counts, and leaves nothing of an earlier one behind.
-        {{"--simulate=bench.toml", "--driver=d2xx"}, D::D2xx, "", false, false},
-        {{"--simulate=bench.toml", "--simulate"}, D::Sim, "", false, false},
-        {{"--driver=libftdi", "--simulate=a=b.toml"}, D::Sim, "a=b.toml", false, false},
-        {{"--help"}, D::Default, "", true, false},
-        {{"-h"}, D::Default, "", true, false},
-        {{"--version"}, D::Default, "", false, true},
-        {{"--driver=sim", "--version"}, D::Sim, "", false, true},
+        {{"--simulate=bench.toml", "--driver=d2xx"}, "d2xx", "", false, false},
+        {{"--simulate=bench.toml", "--simulate"}, "sim", "", false, false},
+        {{"--driver=libftdi", "--simulate=a=b.toml"}, "sim", "a=b.toml", false, false},
+        {{"--help"}, "", "", true, false},
+        {{"-h"}, "", "", true, false},
+        {{"--version"}, "", "", false, true},
+        {{"--driver=sim", "--version"}, "sim", "", false, true},
+        {{"--fast-exchange", "--simulate"}, "sim", "", false, false, true},
     };
     for (const Understood& c : cases) {
         const CommandLine line = Parse(c.args);
@@ -51,10 +52,11 @@ TEST(CommandLine, UnderstandsEveryForm)
             joined += std::string(a) + " ";
         SCOPED_TRACE(joined);
         EXPECT_EQ(line.error, "");
-        EXPECT_EQ(line.driver, c.driver);
-        EXPECT_EQ(line.scenarioPath, c.scenarioPath);
+        EXPECT_EQ(line.driver.name, c.driver);
+        EXPECT_EQ(line.driver.scenarioPath, c.scenarioPath);
         EXPECT_EQ(line.help, c.help);
         EXPECT_EQ(line.version, c.version);
+        EXPECT_EQ(line.fastExchange, c.fastExchange);
     }
 }
 
@@ -73,4 +75,18 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhat)
     };
     for (const auto& [args, error] : cases)
         EXPECT_EQ(Parse(args).error, error);
+}
+
+// The names and the usage come from the driver table: every row is offered, in --help and in the
+// errors that list the names.
+TEST(CommandLine, UsageAndErrorsNameEveryBackendOfTheTable)
+{
+    const std::string usage = UsageText("pinvane");
+    for (const DriverRow* row : DriverRows()) {
+        SCOPED_TRACE(row->name);
+        EXPECT_NE(usage.find(std::string(row->name) + " "), std::string::npos) << usage;
+        EXPECT_NE(usage.find(row->summary), std::string::npos) << usage;
+        EXPECT_NE(Parse({"--driver=nope"}).error.find(row->name), std::string::npos);
+    }
+    EXPECT_NE(usage.find("--fast-exchange"), std::string::npos);
 }

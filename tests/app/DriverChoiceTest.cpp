@@ -1,7 +1,7 @@
 // The choice of driver against what the loader finds, set up by each test's environment:
 // WithStandIn has the complete stand-in D2XX library on the search path, WithLackingLibrary one
 // without FT_SetBitMode, WithoutLibrary none.
-#include "app/DriverTable.h"
+#include "driver/table/DriverTable.h"
 #include "driver/FtDevice.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,9 @@
 
 namespace {
 
-ChosenDriver Choose(CommandLine::Driver driver)
+ChosenDriver Choose(const std::string& name)
 {
-    CommandLine line;
-    line.driver = driver;
-    return ChooseDriver(line);
+    return ChooseDriver(DriverChoice{name, ""});
 }
 
 std::vector<std::string> Descriptions(IFtDriver& driver)
@@ -44,7 +42,7 @@ void ExpectFallback(const ChosenDriver& chosen)
 
 TEST(WithStandIn, TheVendorLibraryIsTakenByDefaultAndWhenAsked)
 {
-    for (CommandLine::Driver asked : {CommandLine::Driver::Default, CommandLine::Driver::D2xx}) {
+    for (const char* asked : {"", "d2xx"}) {
         ChosenDriver chosen = Choose(asked);
         EXPECT_EQ(chosen.error, "");
         EXPECT_EQ(chosen.name, "d2xx");
@@ -54,33 +52,34 @@ TEST(WithStandIn, TheVendorLibraryIsTakenByDefaultAndWhenAsked)
         EXPECT_EQ(listed.front(), "Pinvane Sim FT232H loopback");
     }
     // Asking for another driver takes that one, the library there or not.
-    EXPECT_EQ(Choose(CommandLine::Driver::Sim).name, "sim");
+    EXPECT_EQ(Choose("sim").name, "sim");
 }
 
 TEST(WithLackingLibrary, TheDefaultFallsBackAndTheForcedChoiceFails)
 {
+    // The choice prints nothing itself: the program says the note, once.
     testing::internal::CaptureStderr();
-    const ChosenDriver byDefault = Choose(CommandLine::Driver::Default);
-    const std::string said = testing::internal::GetCapturedStderr();
+    const ChosenDriver byDefault = Choose("");
+    const ChosenDriver forced = Choose("d2xx");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ExpectFallback(byDefault);
-    EXPECT_EQ(said, "pinvane: libftd2xx.so lacks FT_SetBitMode; the d2xx driver is not available\n");
+    EXPECT_EQ(byDefault.notes, std::vector<std::string>{"libftd2xx.so lacks FT_SetBitMode; the d2xx driver is not available"});
 
-    testing::internal::CaptureStderr();
-    const ChosenDriver forced = Choose(CommandLine::Driver::D2xx);
-    testing::internal::GetCapturedStderr();
     EXPECT_EQ(forced.driver, nullptr);
     EXPECT_EQ(forced.error, "cannot use the d2xx driver: libftd2xx.so lacks FT_SetBitMode");
+    EXPECT_TRUE(forced.notes.empty());
 }
 
 TEST(WithoutLibrary, TheDefaultFallsBackQuietlyAndTheForcedChoiceFails)
 {
-    const ChosenDriver forced = Choose(CommandLine::Driver::D2xx);
+    const ChosenDriver forced = Choose("d2xx");
     if (forced.driver != nullptr)
         GTEST_SKIP() << "the vendor's library is installed on this machine";
     EXPECT_EQ(forced.error.rfind("cannot use the d2xx driver: libftd2xx.so cannot be loaded (", 0), 0u) << forced.error;
 
     testing::internal::CaptureStderr();
-    const ChosenDriver byDefault = Choose(CommandLine::Driver::Default);
+    const ChosenDriver byDefault = Choose("");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ExpectFallback(byDefault);
+    EXPECT_TRUE(byDefault.notes.empty());
 }

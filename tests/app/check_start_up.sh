@@ -65,7 +65,12 @@ fi
 
 run lacking env LD_LIBRARY_PATH="$lacking" "$program" --driver=d2xx
 [ $rc -eq 2 ] || problem "--driver=d2xx with an incomplete library: status $rc"
-grep -q 'lacks FT_SetBitMode' "$work/lacking.err" || problem "incomplete library: $(cat "$work/lacking.err")"
+[ "$(grep -c 'lacks FT_SetBitMode' "$work/lacking.err")" -eq 1 ] || problem "incomplete library, not said once: $(cat "$work/lacking.err")"
+
+# By default the incomplete library is passed over, and said once, before anything else.
+run lacking-default env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LD_LIBRARY_PATH="$lacking" "$program"
+[ "$(grep -c 'lacks FT_SetBitMode' "$work/lacking-default.err")" -eq 1 ] ||
+  problem "incomplete library by default, not said once: $(cat "$work/lacking-default.err")"
 
 # With the stand-in the program gets as far as its window; it is ended once it has said which
 # driver it uses. Each case: NAME ARGS...

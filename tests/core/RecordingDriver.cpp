@@ -167,6 +167,8 @@ void CRecordingDriver::AnswerLikeMpsse(std::uint8_t lowPins, std::uint8_t highPi
                 Queue({lowPins});
             } else if (b == 0x83) {
                 Queue({highPins});
+            } else if (b == 0x87) {
+                // Send Immediate: valid, and answers nothing of its own.
             } else if (b & 0x80) {
                 Queue({0xFA, b});
             }

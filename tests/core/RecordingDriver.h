@@ -44,7 +44,8 @@ public:
     void QueueAt(std::uint64_t micros, std::vector<std::uint8_t> bytes) { m_later.push_back({micros, std::move(bytes)}); }
     // Called with every written buffer; may queue answers.
     void OnWrite(std::function<void(const std::vector<std::uint8_t>&)> hook) { m_onWrite = std::move(hook); }
-    // Answers bad opcodes like the MPSSE: 0xFA and the byte; pin reads with the given levels.
+    // Answers like the MPSSE: bad opcodes with 0xFA and the byte, pin reads with the given levels,
+    // Send Immediate with nothing.
     void AnswerLikeMpsse(std::uint8_t lowPins = 0xFF, std::uint8_t highPins = 0xFF);
 
     // Called after each call has been recorded, before it is answered.

@@ -165,7 +165,7 @@ TEST_F(D2xxStandIn, StaleHandlesStopBeforeTheLibrary)
 
 namespace {
 
-// Loading the library on the search path fails with why, said once on stderr.
+// Loading the library on the search path fails with why; the loader itself says nothing.
 void ExpectRefused(const std::string& why)
 {
     std::string whyNot;
@@ -175,7 +175,7 @@ void ExpectRefused(const std::string& why)
 
     EXPECT_EQ(driver, nullptr);
     EXPECT_EQ(whyNot, why);
-    EXPECT_EQ(said, "pinvane: " + why + "; the d2xx driver is not available\n");
+    EXPECT_EQ(said, "");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "driver/FtException.h"
 #include "driver/VirtualClock.h"
 #include "mpsse/BringUpMpsse.h"
+#include "mpsse/FastPinExchange.h"
 #include "mpsse/PinExchange.h"
 #include "mpsse/SyncMpsse.h"
 #include "sim/Bench.h"
@@ -123,6 +124,10 @@ TEST_P(CoreLoopback, ExchangeShowsOutputsOnTheWiredInputs)
     const PinBytes pins = ExchangePins(device, c.lowData, c.lowDir, c.highData, c.highDir);
     EXPECT_EQ(pins.lowPins, c.lowPins);
     EXPECT_EQ(pins.highPins, c.highPins);
+    // The batched exchange sees the same board.
+    const PinBytes fast = ExchangePinsFast(device, c.lowData, c.lowDir, c.highData, c.highDir);
+    EXPECT_EQ(fast.lowPins, c.lowPins);
+    EXPECT_EQ(fast.highPins, c.highPins);
 }
 
 // GPIOH3 is held low: bit 3 reads low on both sides whatever drives it.
@@ -132,6 +137,35 @@ INSTANTIATE_TEST_SUITE_P(Sim, CoreLoopback,
                                            LoopbackCase{0x5A, 0xFF, 0xFF, 0x00, 0x52, 0x52},
                                            LoopbackCase{0xFF, 0x00, 0x81, 0xFF, 0x81, 0x81},
                                            LoopbackCase{0x0F, 0x0F, 0xF0, 0xF0, 0xF7, 0xF7}));
+
+// Send Immediate makes the chip answer at once: the batched exchange costs its two driver calls,
+// not the latency period, and leaves nothing behind for the next one.
+TEST_F(CoreOnSim, TheBatchedExchangeIsAnsweredWithoutTheLatencyPeriod)
+{
+    Use(sim::Bench().Ft232h("Loop").Loopback());
+    ASSERT_EQ(Open("Loop"), 1);
+    for (const std::uint8_t data : {0x5A, 0xA5}) {
+        const std::uint64_t start = clock.NowMicros();
+        const PinBytes pins = ExchangePinsFast(device, data, 0xFF, 0x00, 0x00);
+        EXPECT_LT(clock.NowMicros() - start, 1'000u);
+        EXPECT_EQ(pins.lowPins, data);
+        EXPECT_EQ(pins.highPins, data);
+        EXPECT_EQ(device.GetQueueStatus(), 0u);
+    }
+}
+
+TEST_F(CoreOnSim, AMuteDeviceFailsTheBatchedExchangeAfterTheReadTimeOut)
+{
+    Use(sim::Bench().Ft232h("Chip"));
+    ASSERT_EQ(Open("Chip"), 1);
+    sim->Device(0).Mute();
+    const std::uint64_t start = clock.NowMicros();
+    EXPECT_EQ(FailureTextOf([&] { ExchangePinsFast(device, 0, 0, 0, 0); }),
+              "FT_Read (0 of 2 answer bytes to 0x81 0x83 within 200 ms) : FT_OTHER_ERROR (Sta=18)");
+    const std::uint64_t waited = clock.NowMicros() - start;
+    EXPECT_GE(waited, 200'000u);
+    EXPECT_LT(waited, 201'000u);
+}
 
 TEST_F(CoreOnSim, MuteDeviceMakesThePinReadGiveUp)
 {

@@ -104,6 +104,27 @@ TEST_F(MainDialog, ClickAnywhereInAPinBoxTogglesIt)
     EXPECT_EQ(box->isChecked(), before);
 }
 
+TEST_F(MainDialog, TheFastExchangeTicksInOneWriteAndShowsWhatItReads)
+{
+    Show();
+    m_dlg->UseFastExchange(true);
+    ClickOpen();
+    QTest::mouseClick(Check(IDC_GPIOL_DIR0), Qt::LeftButton);
+    const std::size_t from = m_driver.calls.size();
+    ASSERT_TRUE(WaitForTicks(2));
+
+    std::vector<std::vector<std::uint8_t>> writes;
+    for (std::size_t i = from; i < m_driver.calls.size(); ++i) {
+        if (m_driver.calls[i].function == "FT_Write")
+            writes.push_back(m_driver.calls[i].bytes);
+        EXPECT_NE(m_driver.calls[i].function, "FT_GetQueueStatus") << "the batched read does not poll";
+    }
+    ASSERT_GE(writes.size(), 2u);
+    EXPECT_EQ(writes.back(), (std::vector<std::uint8_t>{0x80, 0x5A, 0x01, 0x82, 0xC3, 0x00, 0x81, 0x83, 0x87}));
+    EXPECT_EQ(m_dlg->GetCheckByte(IDC_GPIOL_DATA0), 0x5A);
+    EXPECT_EQ(m_dlg->GetCheckByte(IDC_GPIOH_DATA0), 0xC3);
+}
+
 TEST_F(MainDialog, OutsideLevelTurnsTheBoxAndIsDrivenNext)
 {
     Show();
