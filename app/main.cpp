@@ -1,6 +1,7 @@
 // Start-up: the command line and the driver are settled before any window exists; then the
 // application object runs the main dialog.
 #include "CommandLine.h"
+#include "DisplayProbe.h"
 #include "PinvaneApp.h"
 #include "ui/qt/QtPlatform.h"
 
@@ -12,22 +13,6 @@ namespace {
 
 // The one application object, alive from before main until the process ends.
 CPinvaneApp theApp;
-
-// Without a display Qt aborts in the QApplication constructor; an explicit platform plugin
-// (offscreen, vnc) needs none. An empty variable names no display either.
-bool HasDisplay()
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0')
-            return true;
-    }
-    return false;
-#else
-    return true;
-#endif
-}
 
 } // namespace
 
@@ -55,8 +40,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pinvane: %s\n", chosen.error.c_str());
         return 2;
     }
-    if (!HasDisplay()) {
-        std::fputs("pinvane: no display (DISPLAY and WAYLAND_DISPLAY are unset)\n", stderr);
+    if (const std::string problem = DisplayProblem([](const char* name) { return std::getenv(name); });
+        !problem.empty()) {
+        std::fprintf(stderr, "pinvane: %s\n", problem.c_str());
         return 1;
     }
     std::fprintf(stderr, "pinvane: using the %s driver\n", chosen.name.c_str());

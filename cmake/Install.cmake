@@ -2,9 +2,7 @@
 include(GNUInstallDirs)
 
 set(PINVANE_APP_ID io.github.pinvane.Pinvane)
-# udev reads rules from /usr/lib/udev/rules.d and /usr/local/lib/udev/rules.d, not from a
-# multiarch libdir, so this stays a plain lib/ path under the prefix.
-set(PINVANE_UDEV_RULES_DIR lib/udev/rules.d CACHE STRING "Where the udev rule goes, relative to the prefix")
+# PINVANE_UDEV_RULES_DIR (the top-level list) is where the udev rule goes.
 
 set(_pinvane_linux ${PROJECT_SOURCE_DIR}/res/linux)
 set(_pinvane_icons ${PROJECT_SOURCE_DIR}/res/icons/hicolor)
@@ -24,5 +22,7 @@ install(FILES ${_pinvane_icons}/scalable/apps/${PINVANE_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${_pinvane_linux}/70-pinvane.rules DESTINATION ${PINVANE_UDEV_RULES_DIR})
 install(FILES ${_pinvane_linux}/pinvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The user guide, which the help key points at.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

@@ -1,6 +1,12 @@
 #include "AccessHint.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#ifndef PINVANE_UDEV_RULES_PATH
+#define PINVANE_UDEV_RULES_PATH "/usr/lib/udev/rules.d"
+#endif
 
 std::string PrintableText(const std::string& text)
 {
@@ -13,16 +19,31 @@ std::string PrintableText(const std::string& text)
     return printable;
 }
 
+std::string UdevRulesDirectory() { return PINVANE_UDEV_RULES_PATH; }
+
 std::string AccessDeniedHint(const std::string& what, const std::string& detail)
 {
+    constexpr const char* kRule = "70-pinvane.rules";
+    constexpr const char* kPackaged = "/usr/lib/udev/rules.d";
+    const std::string built = UdevRulesDirectory();
+    std::error_code ignored;
+    const bool atBuilt = std::filesystem::exists(built + "/" + kRule, ignored);
+    const bool atPackaged = std::filesystem::exists(std::string(kPackaged) + "/" + kRule, ignored);
+
     std::string text = "pinvane: " + PrintableText(what) + ": access to the USB device denied";
     if (!detail.empty())
         text += " (" + PrintableText(detail) + ")";
+    text += ".\npinvane: the udev rule " + std::string(kRule) + " grants access to FTDI devices. ";
+    if (atBuilt || atPackaged) {
+        text += "It is installed as\npinvane:     " + (atBuilt ? built : std::string(kPackaged)) + "/" + kRule + "\n";
+    } else {
+        text += "It is not installed: this\npinvane: build's `sudo cmake --install` puts it in " + built + ",\n";
+        if (built != kPackaged)
+            text += "pinvane: the pinvane package in " + std::string(kPackaged) + ",\n";
+        text += "pinvane: or copy res/linux/" + std::string(kRule) + " from the source to /etc/udev/rules.d/.\n";
+    }
     text +=
-        ".\n"
-        "pinvane: the udev rule 70-pinvane.rules grants access to FTDI devices. The pinvane package\n"
-        "pinvane: installs it as /usr/lib/udev/rules.d/70-pinvane.rules; for a build from source,\n"
-        "pinvane: copy res/linux/70-pinvane.rules from the source to /etc/udev/rules.d/. Then run\n"
+        "pinvane: Then run\n"
         "pinvane:     sudo udevadm control --reload-rules && sudo udevadm trigger\n"
         "pinvane: and unplug and replug the device.\n"
         "pinvane: The rule's TAG+=\"uaccess\" grants access only to the active local session: over\n"

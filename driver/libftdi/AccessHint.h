@@ -7,8 +7,12 @@
 // sysfs contents reach the terminal only so, never as escape sequences.
 std::string PrintableText(const std::string& text);
 
+// Where this build's install rules put the udev rule (absolute).
+std::string UdevRulesDirectory();
+
 // The text: what failed (libftdi's error string, libusb's error name) and the fix. Both parts
-// are printed as PrintableText.
+// are printed as PrintableText. It names where the rule is installed, or where this build
+// and the package would install it.
 std::string AccessDeniedHint(const std::string& what, const std::string& detail);
 
 // Writes AccessDeniedHint to stderr.

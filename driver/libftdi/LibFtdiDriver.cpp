@@ -1,6 +1,5 @@
 #include "LibFtdiDriver.h"
 
-#include "AccessHint.h"
 #include "CreateLibFtdiDriver.h"
 #include "DeviceEnumeration.h"
 
@@ -122,15 +121,9 @@ FT_STATUS CLibFtdiDriver::Relist()
     {
         CFtdiEnumeration devices;
         status = devices.Enumerate(ftdi);
-        bool denied = false;
-        for (const FtdiInterfaceEntry& entry : devices.Entries()) {
+        // A device that refuses access is listed quietly: the hint comes with each failed open.
+        for (const FtdiInterfaceEntry& entry : devices.Entries())
             m_listed.push_back({entry.description, entry.serialNumber});
-            denied = denied || entry.stringError == LIBUSB_ERROR_ACCESS;
-        }
-        if (denied && !m_accessHintShown) {
-            m_accessHintShown = true;
-            PrintAccessDeniedHint("cannot read the strings of a listed device", libusb_error_name(LIBUSB_ERROR_ACCESS));
-        }
     }
     ftdi_free(ftdi);
     return status;

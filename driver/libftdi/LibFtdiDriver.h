@@ -37,5 +37,4 @@ private:
     std::uintptr_t m_nextHandle = 1;
     std::vector<Listed> m_listed;  // the texts of the last count request
     bool m_listedOnce = false;
-    bool m_accessHintShown = false;
 };

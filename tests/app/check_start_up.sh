@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the program as a user would and checks what it answers before any window matters:
 # --help and --version on stdout with status 0, the driver errors on stderr with status 2, all of
-# them without a display; no display at all gives status 1 and one line, not Qt's abort; and the
+# them without a display; no display at all, or one that is named but not there, gives status 1
+# and one line, not Qt's abort; and the
 # one line naming the driver in use. Usage: check_start_up.sh PROGRAM STANDIN_DIR LACKING_DIR
 set -uo pipefail
 program=$1
@@ -52,6 +53,22 @@ for how in unset empty; do
   [ "$(cat "$work/display-$how.err")" = "pinvane: no display (DISPLAY and WAYLAND_DISPLAY are unset)" ] ||
     problem "no display ($how): $(cat "$work/display-$how.err")"
 done
+
+# A display that is named but not there: one line and status 1, not Qt's abort.
+free=
+for n in $(seq 91 199); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then free=$n; break; fi
+done
+if [ -n "$free" ]; then
+  run unreachable "${nodisplay[@]}" DISPLAY=":$free" "$program" --simulate
+  [ $rc -eq 1 ] || problem "DISPLAY=:$free with no server: status $rc"
+  [ "$(cat "$work/unreachable.err")" = "pinvane: cannot open the display (DISPLAY=:$free)" ] ||
+    problem "DISPLAY=:$free with no server: $(cat "$work/unreachable.err")"
+fi
+run nowayland "${nodisplay[@]}" XDG_RUNTIME_DIR="$work" WAYLAND_DISPLAY=pinvane-none "$program" --simulate
+[ $rc -eq 1 ] || problem "WAYLAND_DISPLAY with no compositor: status $rc"
+[ "$(cat "$work/nowayland.err")" = "pinvane: cannot open the display (WAYLAND_DISPLAY=pinvane-none)" ] ||
+  problem "WAYLAND_DISPLAY with no compositor: $(cat "$work/nowayland.err")"
 
 if ldconfig -p 2>/dev/null | grep -q 'libftd2xx\.so '; then
   echo "the vendor's library is installed here: the case without it is skipped" >&2

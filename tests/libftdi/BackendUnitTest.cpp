@@ -9,6 +9,8 @@
 #include <libusb.h>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -69,8 +71,16 @@ TEST(LibFtdiAccessHint, PrintsDeviceTextWithoutControlBytesAndNamesTheInstalledR
         << hint;
     EXPECT_EQ(PrintableText("Dual RS232-HS \xc2\xb5"), "Dual RS232-HS \xc2\xb5") << "bytes above 0x7F are left alone";
 
-    EXPECT_NE(hint.find("/usr/lib/udev/rules.d/70-pinvane.rules"), std::string::npos);
-    EXPECT_NE(hint.find("/etc/udev/rules.d/"), std::string::npos);
+    // Where this build installs the rule, under its own prefix.
+    EXPECT_TRUE(UdevRulesDirectory().starts_with(PINVANE_TEST_INSTALL_PREFIX)) << UdevRulesDirectory();
+    EXPECT_TRUE(UdevRulesDirectory().ends_with("/lib/udev/rules.d")) << UdevRulesDirectory();
+    std::error_code ignored;
+    if (std::filesystem::exists(UdevRulesDirectory() + "/70-pinvane.rules", ignored)) {
+        EXPECT_NE(hint.find(UdevRulesDirectory() + "/70-pinvane.rules"), std::string::npos) << hint;
+    } else if (!std::filesystem::exists("/usr/lib/udev/rules.d/70-pinvane.rules", ignored)) {
+        EXPECT_NE(hint.find("puts it in " + UdevRulesDirectory()), std::string::npos) << hint;
+        EXPECT_NE(hint.find("/etc/udev/rules.d/"), std::string::npos) << hint;
+    }
     EXPECT_NE(hint.find("active local session"), std::string::npos);
 }
 

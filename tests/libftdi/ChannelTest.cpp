@@ -116,11 +116,28 @@ TEST_F(LibFtdiChannelTest, AccessDeniedNamesTheCallAndPrintsTheFix)
     FtDeviceInfo entries[16];
     ::testing::internal::CaptureStderr();
     CFtDevice::ListDevices(entries, 16);
+    const std::string listed = ::testing::internal::GetCapturedStderr();
     CFtDevice device;
     std::string text;
+    ::testing::internal::CaptureStderr();
     const FT_STATUS status = Raised([&] { BringUpMpsse(device, entries[0].szDescription); }, &text);
     const std::string printed = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    Raised([&] { BringUpMpsse(device, entries[0].szDescription); });
+    const std::string again = ::testing::internal::GetCapturedStderr();
     DenyDeviceNode("");
+
+    // Once per failed open, and not while listing.
+    const auto hints = [](const std::string& out) {
+        std::size_t n = 0;
+        for (std::size_t at = out.find("access to the USB device denied"); at != std::string::npos;
+             at = out.find("access to the USB device denied", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(hints(listed), 0u) << listed;
+    EXPECT_EQ(hints(printed), 1u) << printed;
+    EXPECT_EQ(hints(again), 1u) << again;
 
     EXPECT_STREQ(entries[0].szDescription, "Single\x1b[2J RS232-HS") << "listed with the kernel's copy of its strings";
     EXPECT_NE(printed.find("cannot open \"Single?[2J RS232-HS\""), std::string::npos) << printed;

@@ -77,43 +77,47 @@ protected:
     CPinvaneDlg m_dlg;
 };
 
-TEST_F(ModalRun, EnterOnTheFocusedButtonChangesNothingEscEnds)
+TEST_F(ModalRun, EnterPressesTheFocusedButtonAndIsTheOkCommandElsewhere)
 {
-    // Enter, as the user types it: to the control with the focus, both keys.
-    const auto enter = [] {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
-        QTest::qWait(20);
-    };
-    bool focusOnOpen = false;
-    bool focusOnClose = false;
-    bool closedAfterEnter = false;
-    bool runningAfterEnter = false;
+    // Enter as the user types it, to the control with the focus: the main key, then the keypad's.
+    for (const auto& [key, mods] : {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "keypad Enter");
+        m_driver.calls.clear();
+        bool opened = false;
+        bool stillRunning = false;
+        bool closed = false;
+        const std::intptr_t result = Run([&](CQtDialogWindow& window) {
+            auto* open = qobject_cast<QPushButton*>(window.Control(IDC_OPEN_BUTTON));
+            auto* close = qobject_cast<QPushButton*>(window.Control(IDC_CLOSE_BUTTON));
+            auto* box = window.Control(IDC_GPIOL_DIR0);
+            open->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(open, key, mods);
+            opened = Calls("FT_OpenEx") == 1 && m_dlg.m_bRunning == 1;
+            // On a check box Enter is the OK command, which does nothing: the dialog stays, running.
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(box, key, mods);
+            stillRunning = window.isVisible() && Calls("FT_Close") == 0 && m_dlg.m_bRunning == 1;
+            close->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(close, key, mods);
+            closed = Calls("FT_Close") == 1 && !m_dlg.m_device.IsOpen() && window.isVisible();
+            QTest::keyClick(&window, Qt::Key_Escape);
+            return true;
+        });
+        EXPECT_TRUE(opened) << "Enter on Open opens";
+        EXPECT_TRUE(stillRunning) << "Enter elsewhere neither closes nor ends";
+        EXPECT_TRUE(closed) << "Enter on Close closes";
+        EXPECT_EQ(result, IDCANCEL_COMMAND);
+    }
+}
+
+TEST_F(ModalRun, EscEndsTheRunningDialogAndLeavesTheChannelToItsDestructor)
+{
     const std::intptr_t result = Run([&](CQtDialogWindow& window) {
-        auto* open = qobject_cast<QPushButton*>(window.Control(IDC_OPEN_BUTTON));
-        auto* close = qobject_cast<QPushButton*>(window.Control(IDC_CLOSE_BUTTON));
-        focusOnOpen = QTest::qWaitFor([&] { return QApplication::focusWidget() == open; }, 10000);
-        if (focusOnOpen) {
-            enter();
-            // Neither an open nor, through the focus moving on to Close, an open and a close.
-            closedAfterEnter = window.isVisible() && Calls("FT_OpenEx") == 0 && QApplication::focusWidget() == open;
-        }
         Open(window);
-        close->setFocus(Qt::TabFocusReason);
-        focusOnClose = QTest::qWaitFor([&] { return QApplication::focusWidget() == close; }, 10000);
-        if (focusOnClose) {
-            enter();
-            runningAfterEnter = window.isVisible() && Calls("FT_Close") == 0 && m_dlg.m_bRunning == 1;
-        }
         QTest::keyClick(&window, Qt::Key_Escape);
         return true;
     });
-    ASSERT_TRUE(focusOnOpen) << "the focus starts on Open";
-    ASSERT_TRUE(focusOnClose);
-    EXPECT_TRUE(closedAfterEnter) << "Enter on Open must not open";
-    EXPECT_TRUE(runningAfterEnter) << "Enter on Close must not close";
     EXPECT_EQ(result, IDCANCEL_COMMAND);
-    // The cycle ran when Esc came; the channel is still open until the dialog goes.
     EXPECT_TRUE(m_dlg.m_device.IsOpen());
 }
 
@@ -272,7 +276,13 @@ TEST_F(ModalRun, F1WithTheApplicationsHelpShowsOneNotice)
     });
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, CQtPlatform::HelpNotice("/opt/pv/Pinvane.HLP", 0x20066));
-    EXPECT_TRUE(answerer.boxes[0].text.contains("0x20066")) << answerer.boxes[0].text.toStdString();
+    const QString& text = answerer.boxes[0].text;
+    for (const QString& needed : {CQtPlatform::UserGuidePath(), QStringLiteral("man pinvane"),
+                                  QStringLiteral("context menu"), QStringLiteral("right click"),
+                                  QStringLiteral("Menu key"), QStringLiteral("Shift+F10")})
+        EXPECT_TRUE(text.contains(needed)) << text.toStdString() << " lacks " << needed.toStdString();
+    EXPECT_TRUE(CQtPlatform::UserGuidePath().endsWith("/README.md"));
+    EXPECT_FALSE(text.contains(".HLP")) << "names a help file nothing on Linux can read";
     EXPECT_EQ(answerer.boxes[0].caption, QApplication::applicationName());
     EXPECT_EQ(answerer.boxes[0].buttons, QMessageBox::Ok);
     EXPECT_TRUE(m_app.topics.empty());

@@ -286,7 +286,13 @@ void CQtDialogWindow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (mods == Qt::NoModifier) {
-            // The default button's command, or the OK command when there is none.
+            // A focused push button is pressed, as the platform's dialogs do; elsewhere the
+            // default button's command, or the OK command when there is none.
+            if (auto* focused = qobject_cast<QPushButton*>(focusWidget())) {
+                if (focused->isEnabled())
+                    focused->click();
+                return;
+            }
             QPushButton* button = m_built.defaultButton;
             if (button == nullptr)
                 m_dialog.OnCommand(IDOK_COMMAND);

@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#ifndef PINVANE_USER_GUIDE
+#define PINVANE_USER_GUIDE "README.md"
+#endif
+
 // The icon's resource file is linked from a static library: register it by name.
 static void InitIconResource() { Q_INIT_RESOURCE(pinvane); }
 
@@ -49,11 +53,28 @@ QIcon CQtPlatform::Icon(int id)
 
 IconHandle CQtPlatform::LoadAppIcon(int id) { return Icon(id).isNull() ? 0 : id; }
 
+QString CQtPlatform::UserGuidePath()
+{
+    // A package installs under /usr whatever prefix the program was built with.
+    const QString built = QStringLiteral(PINVANE_USER_GUIDE);
+    const QString packaged = QStringLiteral("/usr/share/doc/pinvane/README.md");
+    if (!QFileInfo::exists(built) && QFileInfo::exists(packaged))
+        return packaged;
+    return built;
+}
+
 QString CQtPlatform::HelpNotice(const std::string& helpFile, unsigned topic)
 {
-    return QStringLiteral("No help is installed: topic 0x%1 of %2 is not available.")
-        .arg(topic, 0, 16)
-        .arg(QFileInfo(QString::fromStdString(helpFile)).fileName());
+    // The request names a topic of a Windows help file, which nothing here can show: point at
+    // what is installed instead.
+    (void)helpFile;
+    (void)topic;
+    QString text = QStringLiteral("Pinvane has no help viewer.\n\nThe user guide: %1\n").arg(UserGuidePath());
+#ifndef Q_OS_WIN
+    text += QStringLiteral("The manual page: man pinvane\n");
+#endif
+    text += QStringLiteral("\nThe About box is in the window's context menu: right click, the Menu key or Shift+F10.");
+    return text;
 }
 
 void CQtPlatform::ShowHelp(const std::string& helpFile, unsigned topic)

@@ -20,8 +20,10 @@ public:
 
     // The icon with the given resource number; null when the program has none.
     static QIcon Icon(int id);
-    // The notice a help request shows.
+    // The notice a help request shows: where the user guide and the manual page are, and how
+    // to reach the About box.
     static QString HelpNotice(const std::string& helpFile, unsigned topic);
+    static QString UserGuidePath();
 
 private:
     static QWidget* OwnerFor(const CDialog& dialog);

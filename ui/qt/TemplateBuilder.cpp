@@ -42,7 +42,7 @@ QWidget* MakeControl(QDialog& dialog, const DialogControl& c, const DialogUnits&
     switch (c.kind) {
     case ControlKind::PushButton: {
         auto* button = new QPushButton(Text(c), &dialog);
-        // Enter raises the dialog's OK command, not a click of the focused button.
+        // The window handles Enter itself: the focused button, else the dialog's OK command.
         button->setAutoDefault(false);
         if (c.style & style::kDefPushButton) {
             button->setDefault(true);
