@@ -5,7 +5,12 @@
 
 void BringUpMpsse(CFtDevice& device, const char* description)
 {
-    device.OpenEx(description, FT_OPEN_BY_DESCRIPTION);
+    BringUpMpsse(device, description, FT_OPEN_BY_DESCRIPTION);
+}
+
+void BringUpMpsse(CFtDevice& device, const char* name, std::uint32_t openFlags)
+{
+    device.OpenEx(name, openFlags);
     device.ResetDevice();
     device.SetLatencyTimer(mpsse::kLatencyMs);
     device.SetBitMode(0, FT_BITMODE_RESET);

@@ -32,20 +32,21 @@ Bench& Bench::operator=(Bench&&) noexcept = default;
 
 Bench& Bench::Ft232h(std::string_view description, std::string_view serial)
 {
-    return AddChip(description, serial, 1, true);
+    return AddChip(description, serial, 1, true, "FT232H");
 }
 
 Bench& Bench::Ft2232h(std::string_view description, std::string_view serial)
 {
-    return AddChip(description, serial, 2, true);
+    return AddChip(description, serial, 2, true, "FT2232H");
 }
 
 Bench& Bench::Ft232r(std::string_view description, std::string_view serial)
 {
-    return AddChip(description, serial, 1, false);
+    return AddChip(description, serial, 1, false, "FT232R");
 }
 
-Bench& Bench::AddChip(std::string_view description, std::string_view serial, int interfaces, bool hasMpsse)
+Bench& Bench::AddChip(std::string_view description, std::string_view serial, int interfaces, bool hasMpsse,
+                      const char* chipName)
 {
     std::string serialText(serial);
     if (serialText.empty()) {
@@ -69,7 +70,7 @@ Bench& Bench::AddChip(std::string_view description, std::string_view serial, int
     auto chip = std::make_shared<CSimDevice::Chip>();
     m_chip.clear();
     for (auto& [text, number] : names)
-        m_chip.push_back(&m_driver->AddDevice(std::make_unique<CSimDevice>(text, number, hasMpsse, chip)));
+        m_chip.push_back(&m_driver->AddDevice(std::make_unique<CSimDevice>(text, number, hasMpsse, chip, chipName)));
     m_interface = 0;
     return *this;
 }

@@ -50,7 +50,8 @@ public:
     std::unique_ptr<CSimDriver> Build();
 
 private:
-    Bench& AddChip(std::string_view description, std::string_view serial, int interfaces, bool hasMpsse);
+    Bench& AddChip(std::string_view description, std::string_view serial, int interfaces, bool hasMpsse,
+                   const char* chipName);
     CSimDevice& Current();
     int PinOf(std::string_view name);
 

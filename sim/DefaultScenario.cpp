@@ -4,11 +4,12 @@ namespace sim {
 
 Bench DefaultScenario()
 {
-    // The loopback device sorts first, so the window picks it by default.
+    // Short, as real chips' descriptions are, so that the closed list shows them whole; the
+    // numbers follow the serials, and the loopback device sorts first, so the window picks it.
     Bench bench;
-    bench.Ft232h("Pinvane Sim FT232H loopback", "PVSIM01").Loopback();
-    bench.Ft2232h("Pinvane Sim Two-port FT2232H", "PVSIM02");
-    bench.Ft232r("Pinvane Sim FT232R without MPSSE", "PVSIM03");
+    bench.Ft232h("Sim 1 FT232H loop", "PVSIM01").Loopback();
+    bench.Ft2232h("Sim 2 FT2232H", "PVSIM02");
+    bench.Ft232r("Sim 3 FT232R", "PVSIM03");
     return bench;
 }
 

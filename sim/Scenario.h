@@ -14,7 +14,7 @@ Bench ReadScenario(const std::string& path);
 Bench ParseScenario(std::string_view text, const std::string& fileName);
 
 // The built-in scenario: an FT232H-like device in loopback, an FT2232H-like device and an
-// FT232R-like one without MPSSE, all plainly named as simulated.
+// FT232R-like one without MPSSE, all plainly named as simulated ("Sim ...").
 Bench DefaultScenario();
 
 } // namespace sim

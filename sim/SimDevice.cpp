@@ -4,8 +4,10 @@
 
 namespace sim {
 
-CSimDevice::CSimDevice(std::string description, std::string serial, bool hasMpsse, std::shared_ptr<Chip> chip)
-    : m_description(std::move(description)), m_serial(std::move(serial)), m_chip(std::move(chip)), m_port(hasMpsse)
+CSimDevice::CSimDevice(std::string description, std::string serial, bool hasMpsse, std::shared_ptr<Chip> chip,
+                       std::string chipName)
+    : m_description(std::move(description)), m_serial(std::move(serial)), m_chipName(std::move(chipName)),
+      m_chip(std::move(chip)), m_port(hasMpsse)
 {
 }
 

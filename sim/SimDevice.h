@@ -20,10 +20,12 @@ public:
         std::uint32_t unplugs = 0;  // handles opened before an unplug stay dead
     };
 
-    CSimDevice(std::string description, std::string serial, bool hasMpsse, std::shared_ptr<Chip> chip);
+    CSimDevice(std::string description, std::string serial, bool hasMpsse, std::shared_ptr<Chip> chip,
+               std::string chipName = {});
 
     const std::string& Description() const { return m_description; }
     const std::string& Serial() const { return m_serial; }
+    const std::string& ChipName() const { return m_chipName; }  // "FT232H", ...
     CChipPort& Port() { return m_port; }
     CBoard& Board() { return m_port.Board(); }
     bool IsOpen() const { return m_handle != 0 && m_openUnplugs == m_chip->unplugs; }
@@ -73,6 +75,7 @@ public:
 private:
     std::string m_description;
     std::string m_serial;
+    std::string m_chipName;
     std::shared_ptr<Chip> m_chip;
     CChipPort m_port;
     CCallFaults m_faults;

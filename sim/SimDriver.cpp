@@ -240,4 +240,14 @@ FT_STATUS CSimDriver::FT_ListDevices(void* first, void* second, std::uint32_t fl
     return FT_OK;
 }
 
+bool CSimDriver::ListedDetails(std::uint32_t index, FtListedDetails& details)
+{
+    const std::vector<CSimDevice*> listed = Listed();
+    if (index >= listed.size())
+        return false;
+    details.chip = listed[index]->ChipName();
+    details.usbLocation.clear();
+    return true;
+}
+
 } // namespace sim

@@ -14,6 +14,7 @@
 #include "CallFaults.h"
 #include "SimDevice.h"
 #include "driver/FtDriver.h"
+#include "driver/ListedDetails.h"
 
 #include <cstdint>
 #include <map>
@@ -23,7 +24,7 @@
 
 namespace sim {
 
-class CSimDriver final : public IFtDriver {
+class CSimDriver final : public IFtDriver, public IFtListedDetails {
 public:
     CSimDevice& AddDevice(std::unique_ptr<CSimDevice> device);
 
@@ -50,6 +51,9 @@ public:
     FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t length, std::uint32_t* read) override;
     FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued) override;
     FT_STATUS FT_ListDevices(void* first, void* second, std::uint32_t flags) override;
+
+    // The chip of a listed device; a simulated chip sits on no USB.
+    bool ListedDetails(std::uint32_t index, FtListedDetails& details) override;
 
 private:
     struct OpenHandle {

@@ -17,3 +17,8 @@ int CComboBox::SetCurSel(int index) { return m_pWindow != nullptr ? m_pWindow->C
 int CComboBox::GetCurSel() const { return m_pWindow != nullptr ? m_pWindow->ComboGetCurSel(m_nID) : kComboError; }
 
 int CComboBox::GetCount() const { return m_pWindow != nullptr ? m_pWindow->ComboGetCount(m_nID) : 0; }
+
+int CComboBox::SetItemToolTip(int index, const std::string& text)
+{
+    return m_pWindow != nullptr ? m_pWindow->ComboSetItemToolTip(m_nID, index, text) : kComboError;
+}

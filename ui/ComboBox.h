@@ -20,6 +20,7 @@ public:
     int SetCurSel(int index);
     int GetCurSel() const;
     int GetCount() const;
+    int SetItemToolTip(int index, const std::string& text);
 
 private:
     IDialogWindow* m_pWindow = nullptr;

@@ -1,6 +1,7 @@
 #include "PinvaneDlg.h"
 
 #include "AboutDlg.h"
+#include "DeviceEntries.h"
 #include "driver/FtException.h"
 #include "driver/MessageBox.h"
 #include "mpsse/BringUpMpsse.h"
@@ -41,6 +42,16 @@ bool CPinvaneDlg::OnInitDialog()
     SetIcon(m_hIcon, true);
     SetIcon(m_hIcon, false);
 
+    ListIntoTable();
+    FillDeviceList();
+    m_cbDevice.SetCurSel(0);
+
+    UpdateControls();
+    return true;
+}
+
+void CPinvaneDlg::ListIntoTable()
+{
     // A failing enumeration is reported once; the entries read before it are whole and are listed.
     try {
         CFtDevice::ListDevices(m_devices, kDeviceCount);
@@ -48,15 +59,22 @@ bool CPinvaneDlg::OnInitDialog()
         e->ReportError(kMessageBoxOk);
         delete e;
     }
+    for (int k = 0; k < kDeviceCount; ++k)
+        m_details[k] = m_devices[k].nIndex != -1 ? ListedDetailsOf(m_devices[k].nIndex) : FtListedDetails{};
+}
 
+void CPinvaneDlg::FillDeviceList()
+{
     for (int k = 0; k < kDeviceCount && m_devices[k].nIndex != -1; ++k) {
         const int index = m_cbDevice.AddString(m_devices[k].szDescription);
         m_cbDevice.SetItemDataPtr(index, &m_devices[k]);
     }
-    m_cbDevice.SetCurSel(0);
-
-    UpdateControls();
-    return true;
+    // Set once all are in: each add may move the items before it.
+    for (int i = 0; i < m_cbDevice.GetCount(); ++i) {
+        const auto* entry = reinterpret_cast<const FtDeviceInfo*>(m_cbDevice.GetItemData(i));
+        const bool indistinct = IsIndistinct(m_devices, kDeviceCount, *entry);
+        m_cbDevice.SetItemToolTip(i, DeviceToolTip(*entry, m_details[entry - m_devices], indistinct));
+    }
 }
 
 void CPinvaneDlg::OnCommand(int id)
@@ -110,7 +128,9 @@ void CPinvaneDlg::OnOpenButton()
             const auto* entry = reinterpret_cast<const FtDeviceInfo*>(data);
             BeginWaitCursor();
             try {
-                BringUpMpsse(m_device, entry->szDescription);
+                // By description, or by serial number where the description does not single it out.
+                const OpenName name = OpenNameFor(m_devices, kDeviceCount, *entry);
+                BringUpMpsse(m_device, name.text, name.flags);
                 if (SyncMpsse(m_device, mpsse::kSyncTimeoutMs) != 0) {
                     SetTimer(kCycleTimer, kCyclePeriodMs);
                     m_bRunning = 1;

@@ -5,6 +5,7 @@
 #include "Dialog.h"
 #include "driver/FtDevice.h"
 #include "driver/FtDeviceInfo.h"
+#include "driver/ListedDetails.h"
 
 #include <cstdint>
 
@@ -36,12 +37,16 @@ public:
     std::int32_t m_bRunning;
     CComboBox m_cbDevice;
     FtDeviceInfo m_devices[kDeviceCount];
+    FtListedDetails m_details[kDeviceCount];  // what the driver tells beside each entry's texts
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
     void OnOKCommand() {}  // Enter must not end the dialog
+    // Lists the devices into the table and the drop-down list.
+    void ListIntoTable();
+    void FillDeviceList();
 
     bool m_fastExchange = false;
 };

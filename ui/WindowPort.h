@@ -45,6 +45,8 @@ public:
     virtual int ComboSetCurSel(int id, int index) = 0;                     // kComboError for index -1 or none
     virtual int ComboGetCurSel(int id) const = 0;                          // kComboError when none is selected
     virtual int ComboGetCount(int id) const = 0;
+    // The text shown when the pointer rests on an item; the box shows its selected item's.
+    virtual int ComboSetItemToolTip(int id, int index, const std::string& text) = 0;
 
     // A periodic timer delivered to the dialog's OnTimer; starting a running id restarts it.
     virtual bool SetTimer(int timerId, unsigned periodMs) = 0;

@@ -62,6 +62,34 @@ void CopyTextField(char* field, const std::string& text)
     std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), kFtTextFieldSize - 1));
 }
 
+std::string ChipOfRelease(unsigned bcdDevice)
+{
+    switch (bcdDevice) {
+    case 0x0200: return "FT232AM";
+    case 0x0400: return "FT232BM";
+    case 0x0500: return "FT2232D";
+    case 0x0600: return "FT232R";
+    case 0x0700: return "FT2232H";
+    case 0x0800: return "FT4232H";
+    case 0x0900: return "FT232H";
+    case 0x1000: return "FT-X";
+    case 0x3600: return "FT4232HA";
+    default: return {};
+    }
+}
+
+std::string UsbLocation(libusb_device* device)
+{
+    std::uint8_t ports[8];
+    const int depth = libusb_get_port_numbers(device, ports, sizeof ports);
+    if (depth <= 0)
+        return {};
+    std::string name = std::to_string(libusb_get_bus_number(device)) + "-";
+    for (int i = 0; i < depth; ++i)
+        name += (i > 0 ? "." : "") + std::to_string(ports[i]);
+    return name;
+}
+
 CFtdiEnumeration::~CFtdiEnumeration() { Release(); }
 
 void CFtdiEnumeration::Release()
@@ -116,6 +144,11 @@ FT_STATUS CFtdiEnumeration::Enumerate(ftdi_context* ftdi)
             error = serialError;
         CloseHandle(ftdi);
 
+        libusb_device_descriptor descriptor{};
+        const std::string chip =
+            libusb_get_device_descriptor(device, &descriptor) == LIBUSB_SUCCESS ? ChipOfRelease(descriptor.bcdDevice) : "";
+        const std::string location = UsbLocation(device);
+
         libusb_ref_device(device);  // once per device; released with its interface A entry
         for (int i = 0; i < interfaces; ++i) {
             FtdiInterfaceEntry entry;
@@ -124,6 +157,8 @@ FT_STATUS CFtdiEnumeration::Enumerate(ftdi_context* ftdi)
             entry.description = InterfaceText(product, interfaces, i, true);
             entry.serialNumber = InterfaceText(serial, interfaces, i, false);
             entry.stringError = error;
+            entry.chip = chip;
+            entry.usbLocation = location;
             m_entries.push_back(std::move(entry));
         }
     }

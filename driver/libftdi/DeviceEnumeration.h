@@ -25,7 +25,15 @@ struct FtdiInterfaceEntry {
     std::string description;          // as listed, fits the field
     std::string serialNumber;
     int stringError = 0;  // the libusb error that kept the USB strings from being read, 0 if none
+    std::string chip;         // from the device's release number: "FT232H", "FT2232H", ...; "" unknown
+    std::string usbLocation;  // bus and port path, as the kernel names the device: "1-4.2"
 };
+
+// The chip an FTDI device's release number (bcdDevice) stands for; "" when unknown.
+std::string ChipOfRelease(unsigned bcdDevice);
+
+// The kernel's name of a USB device: bus, then the port path ("1-4.2"); "" when unknown.
+std::string UsbLocation(libusb_device* device);
 
 class CFtdiEnumeration {
 public:

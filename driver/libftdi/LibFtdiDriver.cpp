@@ -123,7 +123,7 @@ FT_STATUS CLibFtdiDriver::Relist()
         status = devices.Enumerate(ftdi);
         // A device that refuses access is listed quietly: the hint comes with each failed open.
         for (const FtdiInterfaceEntry& entry : devices.Entries())
-            m_listed.push_back({entry.description, entry.serialNumber});
+            m_listed.push_back({entry.description, entry.serialNumber, {entry.chip, entry.usbLocation}});
     }
     ftdi_free(ftdi);
     return status;
@@ -156,4 +156,12 @@ FT_STATUS CLibFtdiDriver::FT_ListDevices(void* first, void* second, std::uint32_
         return FT_OK;
     }
     return FT_NOT_SUPPORTED;
+}
+
+bool CLibFtdiDriver::ListedDetails(std::uint32_t index, FtListedDetails& details)
+{
+    if (index >= m_listed.size())
+        return false;
+    details = m_listed[index].details;
+    return true;
 }

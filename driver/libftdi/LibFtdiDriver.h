@@ -3,6 +3,7 @@
 // one open channel; an unknown or closed handle gives FT_INVALID_HANDLE.
 #include "LibFtdiChannel.h"
 #include "driver/FtDriver.h"
+#include "driver/ListedDetails.h"
 
 #include <cstdint>
 #include <map>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class CLibFtdiDriver final : public IFtDriver {
+class CLibFtdiDriver final : public IFtDriver, public IFtListedDetails {
 public:
     FT_STATUS FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
@@ -24,10 +25,13 @@ public:
     FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued) override;
     FT_STATUS FT_ListDevices(void* first, void* second, std::uint32_t flags) override;
 
+    bool ListedDetails(std::uint32_t index, FtListedDetails& details) override;
+
 private:
     struct Listed {
         std::string description;
         std::string serialNumber;
+        FtListedDetails details;
     };
 
     CLibFtdiChannel* Find(FT_HANDLE handle);

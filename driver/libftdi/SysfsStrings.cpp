@@ -1,5 +1,7 @@
 #include "SysfsStrings.h"
 
+#include "DeviceEnumeration.h"
+
 #include <libusb.h>
 
 #include <cstdint>
@@ -8,13 +10,9 @@
 std::string SysfsDeviceAttribute(libusb_device* device, const char* attribute)
 {
     // The kernel names a device "<bus>-<port>.<port>...", as in /sys/bus/usb/devices/1-4.2.
-    std::uint8_t ports[8];
-    const int depth = libusb_get_port_numbers(device, ports, sizeof ports);
-    if (depth <= 0)
+    const std::string name = UsbLocation(device);
+    if (name.empty())
         return {};
-    std::string name = std::to_string(libusb_get_bus_number(device)) + "-";
-    for (int i = 0; i < depth; ++i)
-        name += (i > 0 ? "." : "") + std::to_string(ports[i]);
 
     std::ifstream file("/sys/bus/usb/devices/" + name + "/" + attribute);
     std::string line;

@@ -49,7 +49,7 @@ TEST(WithStandIn, TheVendorLibraryIsTakenByDefaultAndWhenAsked)
         ASSERT_NE(chosen.driver, nullptr);
         const std::vector<std::string> listed = Descriptions(*chosen.driver);
         ASSERT_FALSE(listed.empty());
-        EXPECT_EQ(listed.front(), "Pinvane Sim FT232H loopback");
+        EXPECT_EQ(listed.front(), "Sim 1 FT232H loop");
     }
     // Asking for another driver takes that one, the library there or not.
     EXPECT_EQ(Choose("sim").name, "sim");

@@ -110,6 +110,23 @@ TEST_F(D2xxStandIn, ListsAndRunsThePinCycleLikeTheSimulatedChip)
     EXPECT_EQ(StandInForeignHandles(), 0u);
 }
 
+// The library opens by serial number as well as by description, each to the device listed so.
+TEST_F(D2xxStandIn, OpensBySerialNumberAndByDescription)
+{
+    CScopedFtDriver scoped(*m_loaded);
+    const std::vector<ListedDevice> listed = ListThrough(*m_loaded);
+    ASSERT_GE(listed.size(), 2u);
+    CFtDevice bySerial;
+    EXPECT_EQ(bySerial.OpenEx(listed[1].serialNumber.c_str(), FT_OPEN_BY_SERIAL_NUMBER), FT_OK);
+    // The first one is still free; the one opened by its serial number is not.
+    CFtDevice byDescription;
+    EXPECT_EQ(byDescription.OpenEx(listed[0].description.c_str(), FT_OPEN_BY_DESCRIPTION), FT_OK);
+    CFtDevice again;
+    EXPECT_TRUE(Catch([&] { again.OpenEx(listed[1].description.c_str(), FT_OPEN_BY_DESCRIPTION); }).raised);
+    EXPECT_EQ(bySerial.Close(), FT_OK);
+    EXPECT_EQ(byDescription.Close(), FT_OK);
+}
+
 // A failed open must leave the channel closed, although the library writes over the handle.
 TEST_F(D2xxStandIn, FailedOpenLeavesTheChannelClosed)
 {

@@ -2,9 +2,11 @@
 // texts as the vendor driver gives them, and devices whose strings cannot be read.
 #include "LibFtdiFixture.h"
 #include "driver/FtDevice.h"
+#include "driver/ListedDetails.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 namespace {
@@ -49,6 +51,25 @@ TEST_F(LibFtdiListTest, EveryInterfaceIsAnEntryOfItsOwn)
         EXPECT_FALSE(m_testbed->Claimed(dual, i));
     }
     EXPECT_TRUE(single.KernelDriverBound(0));
+}
+
+TEST_F(LibFtdiListTest, EachEntryTellsItsChipAndUsbLocation)
+{
+    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    m_testbed->Plug(EmulatedChip::Ft2232h(), {.product = "Dual RS232-HS", .serial = "FT2"});
+    ASSERT_EQ(List(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const FtListedDetails details = ListedDetailsOf(m_entries[i].nIndex);
+        const bool dual = std::string(m_entries[i].szDescription).starts_with("Dual");
+        EXPECT_EQ(details.chip, dual ? "FT2232H" : "FT232H") << m_entries[i].szDescription;
+        // Bus, dash, port path: as the kernel names the device in sysfs.
+        EXPECT_NE(details.usbLocation.find('-'), std::string::npos) << details.usbLocation;
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(details.usbLocation.front()))) << details.usbLocation;
+    }
+    EXPECT_EQ(ListedDetailsOf(m_entries[0].nIndex).usbLocation == ListedDetailsOf(m_entries[1].nIndex).usbLocation,
+              std::string(m_entries[0].szSerialNumber).substr(0, 3) == std::string(m_entries[1].szSerialNumber).substr(0, 3))
+        << "the two interfaces of one chip share its location";
+    EXPECT_TRUE(ListedDetailsOf(3).chip.empty()) << "no such entry";
 }
 
 TEST_F(LibFtdiListTest, Ft4232haIsListedBesideLibftdisOwnProductIds)

@@ -61,11 +61,11 @@ TEST_F(CoreOnSim, DefaultScenarioListsTheLoopbackDeviceFirstInSortedOrder)
     for (const std::string& text : descriptions)
         EXPECT_NE(text.find("Sim"), std::string::npos) << text << " does not say it is simulated";
     std::sort(descriptions.begin(), descriptions.end());
-    EXPECT_EQ(descriptions.front(), "Pinvane Sim FT232H loopback");
-    EXPECT_EQ(descriptions[2], "Pinvane Sim Two-port FT2232H A");
-    EXPECT_EQ(descriptions[3], "Pinvane Sim Two-port FT2232H B");
+    EXPECT_EQ(descriptions.front(), "Sim 1 FT232H loop");
+    EXPECT_EQ(descriptions[1], "Sim 2 FT2232H A");
+    EXPECT_EQ(descriptions[2], "Sim 2 FT2232H B");
 
-    EXPECT_EQ(Open("Pinvane Sim FT232H loopback"), 1);
+    EXPECT_EQ(Open("Sim 1 FT232H loop"), 1);
     const PinBytes pins = ExchangePins(device, 0x69, 0xFF, 0x00, 0x00);
     EXPECT_EQ(pins.highPins, 0x69);
 }

@@ -4,12 +4,16 @@
 #include "res/Resource.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimerEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +36,25 @@ Qt::WindowFlags FlagsFor(const DialogTemplate& t)
     return flags;
 }
 
+void ShowSelectedItemText(QComboBox& combo)
+{
+    const QString text = combo.currentIndex() >= 0 ? combo.itemData(combo.currentIndex(), Qt::ToolTipRole).toString() : QString();
+    combo.setToolTip(text);
+    combo.setAccessibleDescription(text);
+}
+
+// The dropped-down list as wide as its longest item; the closed box keeps its template width.
+void FitDropDownWidth(QComboBox& combo)
+{
+    QAbstractItemView* view = combo.view();
+    int widest = 0;
+    // The view's own size hints need it shown; the texts' widths do not.
+    for (int i = 0; i < combo.count(); ++i)
+        widest = std::max(widest, view->fontMetrics().horizontalAdvance(combo.itemText(i)));
+    const int extra = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    view->setMinimumWidth(std::max(combo.width(), widest + extra));
+}
+
 } // namespace
 
 CQtDialogWindow::CQtDialogWindow(const DialogTemplate& dialogTemplate, CDialog& dialog, QWidget* owner)
@@ -43,6 +66,11 @@ CQtDialogWindow::CQtDialogWindow(const DialogTemplate& dialogTemplate, CDialog& 
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             const int command = id;
             connect(button, &QPushButton::clicked, this, [this, command] { m_dialog.OnCommand(command); });
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            // The closed box shows what its selected item's tooltip says, to the eye and to
+            // assistive tools, since its width cuts long texts.
+            connect(combo, &QComboBox::currentIndexChanged, this, [combo] { ShowSelectedItemText(*combo); });
         }
     }
     Windows()[&m_dialog] = this;
@@ -170,6 +198,7 @@ int CQtDialogWindow::ComboAddString(int id, const std::string& text)
     combo->insertItem(index, item);
     // The list selects nothing by itself: the first item added must not become the selection.
     combo->setCurrentIndex(selected < 0 ? -1 : (selected >= index ? selected + 1 : selected));
+    FitDropDownWidth(*combo);
     return index;
 }
 
@@ -214,6 +243,17 @@ int CQtDialogWindow::ComboGetCount(int id) const
 {
     const QComboBox* combo = Combo(id);
     return combo != nullptr ? combo->count() : 0;
+}
+
+int CQtDialogWindow::ComboSetItemToolTip(int id, int index, const std::string& text)
+{
+    QComboBox* combo = Combo(id);
+    if (combo == nullptr || index < 0 || index >= combo->count())
+        return kComboError;
+    combo->setItemData(index, QString::fromStdString(text), Qt::ToolTipRole);
+    if (index == combo->currentIndex())
+        ShowSelectedItemText(*combo);
+    return 0;
 }
 
 bool CQtDialogWindow::SetTimer(int timerId, unsigned periodMs)

@@ -46,6 +46,7 @@ public:
     int ComboSetCurSel(int id, int index) override;
     int ComboGetCurSel(int id) const override;
     int ComboGetCount(int id) const override;
+    int ComboSetItemToolTip(int id, int index, const std::string& text) override;
     bool SetTimer(int timerId, unsigned periodMs) override;
     bool KillTimer(int timerId) override;
     void SetIcon(IconHandle icon, bool big) override;
