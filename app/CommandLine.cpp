@@ -6,6 +6,8 @@
 
 CommandLine ParseCommandLine(int argc, const char* const* argv)
 {
+    constexpr std::string_view recordEq = "--record=";
+
     CommandLine line;
     for (int i = 1; i < argc && line.error.empty(); ++i) {
         const std::string_view arg = argv[i];
@@ -17,7 +19,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
             line.version = true;
         else if (arg == "--fast-exchange")
             line.fastExchange = true;
-        else
+        else if (arg == "--record" || arg.starts_with(recordEq)) {
+            // Both "--record=FILE" and "--record FILE"; the last one counts.
+            std::string_view path;
+            if (arg != "--record")
+                path = arg.substr(recordEq.size());
+            else if (i + 1 < argc)
+                path = argv[++i];
+            if (path.empty())
+                line.error = "--record needs a file name";
+            else
+                line.recordPath = path;
+        } else
             line.error = "unknown argument '" + std::string(arg) + "'";
     }
     return line;
@@ -31,9 +44,12 @@ std::string UsageText(const std::string& program)
            DriverOptionsUsage() +
            "  --fast-exchange    exchange the pins in one write and one read with Send Immediate\n"
            "                     (changes the bytes on the wire; off by default)\n"
+           "  --record=FILE      record every pin cycle of every Open to FILE (VCD, 1 us steps)\n"
            "  -h, --help         show this help and exit\n"
            "  --version          show the version and exit\n"
            "\n" +
            DefaultDriverText() +
-           "The exit status is 2 when the arguments are wrong or the driver asked for cannot be used.\n";
+           "Outputs that read back other than they drive are marked in the window for 2 s.\n"
+           "The exit status is 2 when the arguments are wrong, the driver asked for cannot be used\n"
+           "or the recording cannot be created.\n";
 }

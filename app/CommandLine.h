@@ -7,6 +7,7 @@
 struct CommandLine {
     DriverChoice driver;         // empty name: the default choice
     bool fastExchange = false;   // the batched pin exchange in place of the four-write one
+    std::string recordPath;      // --record: the VCD file every cycle is recorded to, empty for none
     bool help = false;
     bool version = false;
     std::string error;           // non-empty: the arguments were not understood

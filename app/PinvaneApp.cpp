@@ -13,6 +13,7 @@ bool CPinvaneApp::StartInstance()
 
     CPinvaneDlg dlg;
     dlg.UseFastExchange(m_fastExchange);
+    dlg.m_pRecorder = m_pRecorder;
     m_pMainWnd = &dlg;
     dlg.DoModal();  // Esc, the close box and Close all end the program alike
     m_pMainWnd = nullptr;

@@ -2,6 +2,8 @@
 // The application object: runs the main dialog once and ends the program when it closes.
 #include "ui/WinApp.h"
 
+class CVcdRecorder;
+
 class CPinvaneApp : public CWinApp {
 public:
     CPinvaneApp();
@@ -10,4 +12,5 @@ public:
     bool StartInstance() override;
 
     bool m_fastExchange = false;  // the dialog exchanges the pins in one write and one read
+    CVcdRecorder* m_pRecorder = nullptr;  // handed to the main dialog (not owned)
 };

@@ -3,11 +3,14 @@
 #include "CommandLine.h"
 #include "DisplayProbe.h"
 #include "PinvaneApp.h"
+#include "QuitOnSignal.h"
+#include "record/VcdRecorder.h"
 #include "ui/qt/QtPlatform.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -45,6 +48,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pinvane: %s\n", problem.c_str());
         return 1;
     }
+    // A recording that cannot be made is said before any window, like a wrong argument.
+    std::unique_ptr<CVcdRecorder> recorder;
+    if (!line.recordPath.empty()) {
+        std::string error;
+        recorder = CVcdRecorder::Create(line.recordPath, chosen.name, error);
+        if (!recorder) {
+            std::fprintf(stderr, "pinvane: %s\n", error.c_str());
+            return 2;
+        }
+        theApp.m_pRecorder = recorder.get();
+    }
     std::fprintf(stderr, "pinvane: using the %s driver\n", chosen.name.c_str());
     if (chosen.driver)
         SetFtDriver(chosen.driver.get());
@@ -58,9 +72,19 @@ int main(int argc, char** argv)
     theApp.InitApplication(QCoreApplication::applicationFilePath().toStdString());
     QApplication::setApplicationName(QString::fromStdString(theApp.m_pszAppName));
     CQtToolkit toolkit;
+    CQuitOnSignal quitOnSignal;
 
     theApp.StartInstance();
 
+    int status = 0;
+    if (recorder) {
+        theApp.m_pRecorder = nullptr;
+        recorder->Finish();
+        if (recorder->Failed()) {
+            std::fprintf(stderr, "pinvane: recording stopped: %s\n", recorder->Error().c_str());
+            status = 1;
+        }
+    }
     SetFtDriver(nullptr);
-    return 0;
+    return status;
 }

@@ -87,6 +87,12 @@ void CDialog::CheckDlgButton(int id, int state)
         m_pWindow->SetCheck(id, state);
 }
 
+void CDialog::SetDlgItemMark(int id, PinMark mark)
+{
+    if (m_pWindow != nullptr)
+        m_pWindow->SetMark(id, mark);
+}
+
 bool CDialog::SetTimer(int timerId, unsigned periodMs) { return m_pWindow != nullptr && m_pWindow->SetTimer(timerId, periodMs); }
 
 bool CDialog::KillTimer(int timerId) { return m_pWindow != nullptr && m_pWindow->KillTimer(timerId); }

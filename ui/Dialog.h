@@ -56,6 +56,7 @@ public:
     void EnableDlgItem(int id, bool enable);
     int IsDlgButtonChecked(int id) const;
     void CheckDlgButton(int id, int state);
+    void SetDlgItemMark(int id, PinMark mark);
     bool SetTimer(int timerId, unsigned periodMs);
     bool KillTimer(int timerId);
     void SetIcon(IconHandle icon, bool big);

@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "DeviceEntries.h"
+#include "driver/Clock.h"
 #include "driver/FtException.h"
 #include "driver/MessageBox.h"
 #include "mpsse/BringUpMpsse.h"
@@ -9,6 +10,7 @@
 #include "mpsse/MpsseConstants.h"
 #include "mpsse/PinExchange.h"
 #include "mpsse/SyncMpsse.h"
+#include "record/VcdRecorder.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
@@ -17,7 +19,13 @@ CPinvaneDlg::CPinvaneDlg(CDialog* parent)
 {
 }
 
-CPinvaneDlg::~CPinvaneDlg() = default;
+CPinvaneDlg::~CPinvaneDlg()
+{
+    // Esc and the close box end the program with the device open: its section ends here. A
+    // failure to write it is the program's to report as it ends.
+    if (m_pRecorder != nullptr)
+        m_pRecorder->EndSection();
+}
 
 void CPinvaneDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -134,6 +142,8 @@ void CPinvaneDlg::OnOpenButton()
                 if (SyncMpsse(m_device, mpsse::kSyncTimeoutMs) != 0) {
                     SetTimer(kCycleTimer, kCyclePeriodMs);
                     m_bRunning = 1;
+                    if (m_pRecorder != nullptr)
+                        m_pRecorder->BeginSection(entry->szDescription, entry->szSerialNumber);
                 } else {
                     AppMessageBox("MPSSE sync fault.", kMessageBoxOk);
                 }
@@ -154,8 +164,35 @@ void CPinvaneDlg::OnCloseButton()
         m_bRunning = 0;
         KillTimer(kCycleTimer);
         m_device.Close();
+        EndRecordedSection();
+        ShowMarks(m_marks.Clear());  // nothing is driven any more
     }
     UpdateControls();
+}
+
+void CPinvaneDlg::ShowMarks(std::uint16_t pins)
+{
+    for (int pin = 0; pin < CMismatchMarks::kPins; ++pin) {
+        if ((pins >> pin) & 1u)
+            SetDlgItemMark(pin < 8 ? IDC_GPIOL_DATA0 + pin : IDC_GPIOH_DATA0 + pin - 8, m_marks.Mark(pin));
+    }
+}
+
+void CPinvaneDlg::EndRecordedSection()
+{
+    if (m_pRecorder != nullptr) {
+        m_pRecorder->EndSection();
+        ReportRecordingFailure();
+    }
+}
+
+void CPinvaneDlg::ReportRecordingFailure()
+{
+    // Once: the cycle goes on without the recording, and a tick may run while the box shows.
+    if (m_pRecorder->Failed() && !m_recordingFailureShown) {
+        m_recordingFailureShown = true;
+        AppMessageBox("Recording stopped: " + m_pRecorder->Error(), kMessageBoxOk);
+    }
 }
 
 void CPinvaneDlg::OnTimer(std::uintptr_t id)
@@ -176,6 +213,14 @@ void CPinvaneDlg::OnTimer(std::uintptr_t id)
                                              : ExchangePins(m_device, lowData, lowDir, highData, highDir);
         SetCheckByte(IDC_GPIOL_DATA0, pins.lowPins);
         SetCheckByte(IDC_GPIOH_DATA0, pins.highPins);
+        const PinFrame frame{static_cast<std::uint16_t>(lowDir | highDir << 8),
+                             static_cast<std::uint16_t>(lowData | highData << 8),
+                             static_cast<std::uint16_t>(pins.lowPins | pins.highPins << 8)};
+        ShowMarks(m_marks.Update(frame.direction, frame.driven, frame.levels, Clock().NowMicros()));
+        if (m_pRecorder != nullptr) {
+            m_pRecorder->Record(frame);
+            ReportRecordingFailure();
+        }
     } catch (CFtException* e) {
         // Stop the cycle before the message, so that no tick runs while it is shown.
         OnCloseButton();

@@ -3,11 +3,14 @@
 // boxes. The channel and the table of listed devices live as long as the dialog.
 #include "ComboBox.h"
 #include "Dialog.h"
+#include "MismatchMarks.h"
 #include "driver/FtDevice.h"
 #include "driver/FtDeviceInfo.h"
 #include "driver/ListedDetails.h"
 
 #include <cstdint>
+
+class CVcdRecorder;
 
 class CPinvaneDlg : public CDialog {
 public:
@@ -38,6 +41,9 @@ public:
     CComboBox m_cbDevice;
     FtDeviceInfo m_devices[kDeviceCount];
     FtListedDetails m_details[kDeviceCount];  // what the driver tells beside each entry's texts
+    // Where every cycle of every Open is recorded, when the program was asked to (not owned).
+    CVcdRecorder* m_pRecorder = nullptr;
+    CMismatchMarks m_marks;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -47,6 +53,10 @@ private:
     // Lists the devices into the table and the drop-down list.
     void ListIntoTable();
     void FillDeviceList();
+    void ShowMarks(std::uint16_t pins);
+    void EndRecordedSection();
+    void ReportRecordingFailure();
 
     bool m_fastExchange = false;
+    bool m_recordingFailureShown = false;
 };

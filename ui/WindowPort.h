@@ -2,6 +2,8 @@
 // What the dialogs need of a windowing toolkit, addressed like a dialog template: controls by
 // id, timers by id. The dialog logic runs on these two interfaces only; the toolkit layer
 // implements them and forwards the window's events to the dialog.
+#include "PinMark.h"
+
 #include <cstdint>
 #include <string>
 
@@ -37,6 +39,12 @@ public:
 
     virtual int GetCheck(int id) const = 0;
     virtual void SetCheck(int id, int state) = 0;
+    // Marks a check box (or takes its mark away); a window without marks ignores it.
+    virtual void SetMark(int id, PinMark mark)
+    {
+        (void)id;
+        (void)mark;
+    }
 
     // A sorted list: the text lands where it sorts; returns its index, or kComboError.
     virtual int ComboAddString(int id, const std::string& text) = 0;

@@ -90,3 +90,23 @@ TEST(CommandLine, UsageAndErrorsNameEveryBackendOfTheTable)
     }
     EXPECT_NE(usage.find("--fast-exchange"), std::string::npos);
 }
+
+TEST(CommandLine, RecordTakesAFileInEitherFormAndTheLastOneCounts)
+{
+    const struct {
+        std::vector<const char*> args;
+        std::string recordPath;
+        std::string error;
+    } cases[] = {
+        {{"--record=pins.vcd"}, "pins.vcd", ""},
+        {{"--record", "pins.vcd", "--simulate"}, "pins.vcd", ""},
+        {{"--record=a.vcd", "--record=b.vcd"}, "b.vcd", ""},
+        {{"--record="}, "", "--record needs a file name"},
+        {{"--record"}, "", "--record needs a file name"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = Parse(c.args);
+        EXPECT_EQ(line.recordPath, c.recordPath) << c.args[0];
+        EXPECT_EQ(line.error, c.error) << c.args[0];
+    }
+}

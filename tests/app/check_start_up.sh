@@ -3,7 +3,8 @@
 # --help and --version on stdout with status 0, the driver errors on stderr with status 2, all of
 # them without a display; no display at all, or one that is named but not there, gives status 1
 # and one line, not Qt's abort; and the
-# one line naming the driver in use. Usage: check_start_up.sh PROGRAM STANDIN_DIR LACKING_DIR
+# one line naming the driver in use; a recording that cannot be created.
+# Usage: check_start_up.sh PROGRAM STANDIN_DIR LACKING_DIR
 set -uo pipefail
 program=$1
 standin=$2
@@ -41,6 +42,12 @@ run missing "${nodisplay[@]}" "$program" --simulate=/nonexistent
 [ $rc -eq 2 ] || problem "--simulate=/nonexistent: status $rc"
 grep -q '^pinvane: /nonexistent: ' "$work/missing.err" || problem "--simulate=/nonexistent: $(cat "$work/missing.err")"
 [ "$(wc -l <"$work/missing.err")" -eq 1 ] || problem "--simulate=/nonexistent: not one line: $(cat "$work/missing.err")"
+
+# A recording that cannot be created: one line and status 2, before any window.
+run record env QT_QPA_PLATFORM=offscreen "$program" --simulate --record=/nonexistent/pins.vcd
+[ $rc -eq 2 ] || problem "--record=/nonexistent/pins.vcd: status $rc"
+[ "$(cat "$work/record.err")" = "pinvane: cannot create /nonexistent/pins.vcd: No such file or directory" ] ||
+  problem "--record=/nonexistent/pins.vcd: $(cat "$work/record.err")"
 
 # An empty variable names no display either.
 for how in unset empty; do

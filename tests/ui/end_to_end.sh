@@ -3,7 +3,8 @@
 # Open, drives GPIOL bit 0 and sees the level come back on GPIOH bit 0 through the default
 # scenario's loopback, then ends the program with Esc and expects exit status 0. Then a copy
 # named Pinvane.bin on a chip that refuses to open: Alt+O shows the failure in a message box
-# captioned with the copy's name, "Pinvane"; Enter answers it and Esc ends the program.
+# captioned with the copy's name, "Pinvane"; Enter answers it and Esc ends the program. Both
+# ends, Esc and SIGTERM, leave a complete recording of the cycle that ran.
 # Usage: end_to_end.sh PINVANE
 set -euo pipefail
 program=$1
@@ -54,7 +55,7 @@ finish() {
   [ "$status" -eq 0 ] || { echo "$1: exit status $status"; cat "$log"; exit 1; }
 }
 
-start loopback "$program" --simulate
+start loopback "$program" --simulate --record="$work/esc.vcd"
 
 # Window coordinates of a control from its dialog-unit rectangle (the window is 170 x 199).
 at() { echo $(( ($1 * WIDTH + 85) / 170 )) $(( ($2 * HEIGHT + 99) / 199 )); }
@@ -112,6 +113,33 @@ changes 139 96 16 8 high-after high-again || { echo "GPIOH Data Bit0 did not fol
 
 finish loopback
 
+# recorded NAME: the recording holds one Open, ended, and a closing time after it.
+recorded() {
+  local file=$work/$1.vcd
+  grep -q '^\$enddefinitions \$end$' "$file" || { echo "$1: no VCD header"; exit 1; }
+  [ "$(grep -c '^[01]!$' "$file")" -eq 3 ] || { echo "$1: not one Open: $(grep '^[01]!$' "$file" | tr '\n' ' ')"; exit 1; }
+  [ "$(grep '^[01]!$' "$file" | tail -1)" = '0!' ] || { echo "$1: the Open was not ended"; exit 1; }
+  [[ "$(tail -1 "$file")" =~ ^#[0-9]+$ ]] || { echo "$1: no closing time: $(tail -1 "$file")"; exit 1; }
+  if command -v sigrok-cli >/dev/null; then
+    sigrok-cli -I vcd -i "$file" -O vcd >/dev/null || { echo "$1: sigrok cannot read it"; exit 1; }
+  fi
+}
+recorded esc
+
+# SIGTERM while the cycle runs: the program ends as by Esc.
+start term "$program" --simulate --record="$work/term.vcd"
+xdotool windowfocus --sync "$wid"
+xdotool key alt+o
+for _ in $(seq 100); do grep -q '^1!$' "$work/term.vcd" 2>/dev/null && break; sleep 0.1; done
+sleep 0.3
+kill -TERM "$app_pid"
+status=0
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$app_pid" || status=$?
+app_pid=
+[ "$status" -eq 0 ] || { echo "SIGTERM: exit status $status"; cat "$log"; exit 1; }
+recorded term
+
 # The message box's caption is the executable's name without its extension.
 cp "$program" "$work/Pinvane.bin"
 cat >"$work/refuses.toml" <<'TOML'
@@ -149,4 +177,4 @@ done
 others >/dev/null && { echo "Enter did not answer the message box"; exit 1; }
 finish refusing
 
-echo "window opened, pins went round the loopback, Esc ended the program; the renamed copy's failure showed under its caption"
+echo "window opened, pins went round the loopback, Esc and SIGTERM ended the program with its recording complete; the renamed copy's failure showed under its caption"

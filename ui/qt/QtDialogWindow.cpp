@@ -1,5 +1,6 @@
 #include "QtDialogWindow.h"
 
+#include "PinMarkWidget.h"
 #include "QtPlatform.h"
 #include "res/Resource.h"
 
@@ -145,6 +146,25 @@ bool CQtDialogWindow::IsControlEnabled(int id) const
 {
     const QWidget* widget = Control(id);
     return widget != nullptr && widget->isEnabled();
+}
+
+void CQtDialogWindow::SetMark(int id, PinMark mark)
+{
+    CPinMarkWidget* widget = MarkOf(id);
+    if (widget == nullptr) {
+        QAbstractButton* box = Button(id);
+        if (box == nullptr || mark == PinMark::None)
+            return;
+        widget = new CPinMarkWidget(*box);
+        m_marks[id] = widget;
+    }
+    widget->SetMark(mark);
+}
+
+CPinMarkWidget* CQtDialogWindow::MarkOf(int id) const
+{
+    const auto it = m_marks.find(id);
+    return it != m_marks.end() ? it->second : nullptr;
 }
 
 int CQtDialogWindow::GetCheck(int id) const

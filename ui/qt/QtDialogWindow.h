@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+class CPinMarkWidget;
 class QAbstractButton;
 class QComboBox;
 
@@ -40,6 +41,9 @@ public:
     bool IsControlEnabled(int id) const override;
     int GetCheck(int id) const override;
     void SetCheck(int id, int state) override;
+    void SetMark(int id, PinMark mark) override;
+    // The mark of a check box, or null when it never had one.
+    CPinMarkWidget* MarkOf(int id) const;
     int ComboAddString(int id, const std::string& text) override;
     int ComboSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t ComboGetItemData(int id, int index) const override;
@@ -76,6 +80,7 @@ private:
     BuiltTemplate m_built;
     CSystemMenu m_systemMenu;
     std::map<int, std::unique_ptr<QBasicTimer>> m_timers;
+    std::map<int, CPinMarkWidget*> m_marks;  // children of the window, made on first use
     bool m_ended = false;
     bool m_inExec = false;
     bool m_ending = false;
