@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -67,7 +68,7 @@ std::unique_ptr<CVcdRecorder> CVcdRecorder::Create(const std::string& path, std:
 CVcdRecorder::CVcdRecorder(std::string path, std::FILE* file, std::string_view driverName)
     : m_path(std::move(path)), m_file(file), m_driver(driverName), m_date(UtcNow()), m_origin(Clock().NowMicros())
 {
-    std::setvbuf(m_file, nullptr, _IOFBF, 1 << 16);
+    m_buffer.reserve(kBufferBytes);
     std::fill(std::begin(m_state), std::end(m_state), 'x');
     m_state[kOpenWire] = '0';
 }
@@ -181,7 +182,10 @@ void CVcdRecorder::Change(int wire, char value, std::uint64_t time)
     if (!m_timeWritten || time != m_lastTime) {
         m_lastTime = time;
         m_timeWritten = true;
-        Put("#" + std::to_string(time) + "\n");
+        char line[24] = "#";
+        char* end = std::to_chars(line + 1, line + sizeof line - 1, time).ptr;
+        *end++ = '\n';
+        Put(std::string_view(line, static_cast<std::size_t>(end - line)));
     }
     const char line[3] = {value, IdOf(wire), '\n'};
     Put(std::string_view(line, 3));
@@ -207,13 +211,24 @@ void CVcdRecorder::Put(std::string_view text)
 {
     if (m_file == nullptr || Failed())
         return;
-    if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
+    m_buffer.append(text);
+    if (m_buffer.size() >= kBufferBytes)
+        WriteBuffer();
+}
+
+void CVcdRecorder::WriteBuffer()
+{
+    if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
         Fail("writing", errno);
+    m_buffer.clear();
 }
 
 void CVcdRecorder::Flush()
 {
-    if (m_file != nullptr && !Failed() && std::fflush(m_file) != 0)
+    if (m_file == nullptr || Failed())
+        return;
+    WriteBuffer();
+    if (!Failed() && std::fflush(m_file) != 0)
         Fail("writing", errno);
 }
 

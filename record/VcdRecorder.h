@@ -60,11 +60,15 @@ private:
     void Change(int wire, char value, std::uint64_t time);
     void SetPins(const PinFrame* frame, std::uint64_t time);  // null: every pin wire to x
     void Put(std::string_view text);
+    void WriteBuffer();
     void Flush();
     void Fail(const char* what, int error);
 
+    static constexpr std::size_t kBufferBytes = 1 << 16;
+
     std::string m_path;
     std::FILE* m_file;
+    std::string m_buffer;  // what is not yet handed to the file
     std::string m_driver;
     std::string m_date;
     std::uint64_t m_origin;
