@@ -82,7 +82,7 @@ void BM_RecordOneHour_OnePinToggling(benchmark::State& state)
         for (std::uint32_t n = 0; n < 72'000; ++n) {
             clock.AdvanceMs(50);
             const auto level = static_cast<std::uint16_t>(n & 1u);
-            recorder->Record({0x0001, level, static_cast<std::uint16_t>(level | 0xFE00u | (level << 8))});
+            recorder->Record({0x0001, level, static_cast<std::uint16_t>(level | 0xFE00u)});
         }
         recorder.reset();
         bytes = std::filesystem::file_size(path);

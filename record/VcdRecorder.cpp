@@ -193,7 +193,17 @@ void CVcdRecorder::Change(int wire, char value, std::uint64_t time)
 
 void CVcdRecorder::SetPins(const PinFrame* frame, std::uint64_t time)
 {
-    for (int pin = 0; pin < kPins; ++pin) {
+    // Most cycles repeat the last one: only the pins whose bits moved are looked at.
+    std::uint32_t pins = 0xFFFF;
+    if (frame != nullptr && m_haveFrame)
+        pins = (frame->direction ^ m_lastFrame.direction) | (frame->driven ^ m_lastFrame.driven) |
+               (frame->levels ^ m_lastFrame.levels);
+    m_haveFrame = frame != nullptr;
+    if (frame != nullptr)
+        m_lastFrame = *frame;
+    for (int pin = 0; pins != 0; ++pin, pins >>= 1) {
+        if ((pins & 1u) == 0)
+            continue;
         char level = 'x', direction = 'x', driven = 'x';
         if (frame != nullptr) {
             const bool output = (frame->direction >> pin) & 1u;

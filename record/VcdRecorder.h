@@ -78,5 +78,7 @@ private:
     bool m_timeWritten = false;  // a "#time" line went out for m_lastTime
     bool m_open = false;
     char m_state[kWires];
+    bool m_haveFrame = false;  // m_lastFrame is what the pin wires show
+    PinFrame m_lastFrame{};
     std::string m_error;
 };
