@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The soak run: the program's real window on the simulated chip, under a private Xvfb (or
+# offscreen with SOAK_PLATFORM=offscreen), with the pin cycle running for SECONDS while its
+# resident memory is sampled every SAMPLE seconds. Prints every sample and a summary line.
+# Usage: bench/soak.sh [BUILD_DIR] [SECONDS] [SAMPLE]     (defaults: build 3600 10)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+export PINVANE_SOAK_S=${2:-3600} PINVANE_SOAK_SAMPLE_S=${3:-10}
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=$work
+
+if [ "${SOAK_PLATFORM:-xcb}" = offscreen ]; then
+  export QT_QPA_PLATFORM=offscreen
+else
+  exec 3> >(cat >"$work/display")
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=:$(head -1 "$work/display") QT_QPA_PLATFORM=xcb
+fi
+echo "soak: $PINVANE_SOAK_S s on $QT_QPA_PLATFORM, started $(date -u '+%Y-%m-%d %H:%M:%S UTC')"
+"$build/bin/pinvane_soak" --simulate
