@@ -8,10 +8,11 @@
 
 namespace sim {
 
-// A scenario file that cannot be read or understood; what() names the file, the line and the fault.
+// A scenario file that cannot be read or understood; what() names the file, the line and the
+// fault. It goes to a terminal: control characters from the file or its name are replaced.
 class ScenarioError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ScenarioError(const std::string& what);
 };
 
 // The simulated driver for a scenario file, or for the built-in default scenario when the path

@@ -8,17 +8,6 @@
 #define PINVANE_UDEV_RULES_PATH "/usr/lib/udev/rules.d"
 #endif
 
-std::string PrintableText(const std::string& text)
-{
-    std::string printable = text;
-    for (char& c : printable) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            c = '?';
-    }
-    return printable;
-}
-
 std::string UdevRulesDirectory() { return PINVANE_UDEV_RULES_PATH; }
 
 std::string AccessDeniedHint(const std::string& what, const std::string& detail)

@@ -1,11 +1,9 @@
 #pragma once
 // What a user without access to the USB device node is told on stderr, beside the message box:
 // libftdi's and libusb's own words and how to grant the access.
-#include <string>
+#include "driver/PrintableText.h"
 
-// The text with every control byte (below 0x20, and 0x7F) replaced by '?': device strings and
-// sysfs contents reach the terminal only so, never as escape sequences.
-std::string PrintableText(const std::string& text);
+#include <string>
 
 // Where this build's install rules put the udev rule (absolute).
 std::string UdevRulesDirectory();
