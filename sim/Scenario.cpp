@@ -1,6 +1,7 @@
 #include "Scenario.h"
 
 #include "CreateDriver.h"
+#include "ScenarioPrecheck.h"
 #include "driver/FtException.h"
 
 #include <toml++/toml.h>
@@ -22,6 +23,7 @@ public:
 
     Bench Parse(std::string_view text)
     {
+        PrecheckScenarioText(text, m_file);
         toml::table root;
         try {
             root = toml::parse(text, m_file);
@@ -264,6 +266,13 @@ private:
     Bench m_bench;
 };
 
+std::string SizeText(std::size_t bytes)
+{
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
 } // namespace
 
 Bench ParseScenario(std::string_view text, const std::string& fileName)
@@ -271,26 +280,34 @@ Bench ParseScenario(std::string_view text, const std::string& fileName)
     return CScenarioParser(fileName).Parse(text);
 }
 
-Bench ReadScenario(const std::string& path)
+std::string ReadScenarioText(const std::string& path, std::size_t limit)
 {
-    // A scenario is a small text file: a pipe or a device would block or never end.
-    constexpr std::uintmax_t kLargestScenario = 1u << 20;
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     if (std::filesystem::is_directory(status))
         throw ScenarioError(path + ": cannot be read: it is a directory");
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw ScenarioError(path + ": cannot be read: not a regular file");
-    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(path, error) > kLargestScenario)
-        throw ScenarioError(path + ": cannot be read: larger than 1 MiB");
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw ScenarioError(path + ": cannot be read: " + std::strerror(errno));
-    std::ostringstream text;
-    text << file.rdbuf();
+    // The size a file reports is not to be trusted (those under /proc report 0): read one byte
+    // past the limit at most, and refuse the file when it is there.
+    std::string text(limit + 1, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (file.bad())
         throw ScenarioError(path + ": cannot be read: " + std::strerror(errno));
-    return ParseScenario(text.str(), path);
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    if (text.size() > limit)
+        throw ScenarioError(path + ": cannot be read: larger than " + SizeText(limit));
+    return text;
+}
+
+Bench ReadScenario(const std::string& path)
+{
+    // A scenario is a small text file.
+    constexpr std::size_t kLargestScenario = 1u << 20;
+    return ParseScenario(ReadScenarioText(path, kLargestScenario), path);
 }
 
 } // namespace sim

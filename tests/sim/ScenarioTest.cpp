@@ -1,4 +1,5 @@
 // Scenario files: the example file, the errors, and the driver made from a file.
+#include "driver/PrintableText.h"
 #include "driver/VirtualClock.h"
 #include "sim/CreateDriver.h"
 #include "sim/Scenario.h"
@@ -78,7 +79,7 @@ TEST(Scenario, ExampleFileBuildsItsDevicesAndBoards)
 
 struct ErrorCase {
     const char* name;
-    const char* text;
+    std::string text;
     const char* error;  // the start of what()
     friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -89,6 +90,15 @@ TEST_P(ScenarioErrors, NameTheLineAndTheFault)
 {
     const std::string error = ErrorOf(GetParam().text);
     EXPECT_EQ(error.substr(0, std::string(GetParam().error).size()), GetParam().error) << error;
+    EXPECT_EQ(PrintableText(error), error) << "control characters reach the terminal";
+}
+
+std::string Repeated(const std::string& part, std::size_t times)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += part;
+    return text;
 }
 
 constexpr const char* kDevice = "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n";
@@ -150,7 +160,36 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"InterfaceOnOnePortChip", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n[device.b]\nmute = true\n",
                   "bad.toml:4: unknown key \"b\" in a device"},
         ErrorCase{"UnknownInterfaceKey", "[[device]]\nchip = \"FT2232H\"\ndescription = \"D\"\n[device.b]\nmuted = true\n",
-                  "bad.toml:5: unknown key \"muted\" in an interface"}),
+                  "bad.toml:5: unknown key \"muted\" in an interface"},
+        // The parser recurses once per level of a dotted key or header: tens of thousands of
+        // parts ran it out of stack.
+        ErrorCase{"DottedKeyAtTheDepthLimit", Repeated("a.", 127) + "a = 1\n", "bad.toml:1: unknown key \"a\""},
+        ErrorCase{"DottedKeyPastTheDepthLimit", Repeated("a.", 128) + "a = 1\n",
+                  "bad.toml:1: keys and tables nested more than 128 deep"},
+        ErrorCase{"HugeDottedKey", "\n" + Repeated("a . ", 35000) + "a = 1\n", "bad.toml:2: keys and tables nested"},
+        ErrorCase{"HugeQuotedDottedKey", Repeated("\"a\".'b'.", 20000) + "c = 1\n", "bad.toml:1: keys and tables nested"},
+        ErrorCase{"HugeTableHeader", "[" + Repeated("a.", 35000) + "a]\n", "bad.toml:1: keys and tables nested"},
+        ErrorCase{"HugeArrayOfTablesHeader", "[[" + Repeated("a.", 35000) + "a]]\n", "bad.toml:1: keys and tables nested"},
+        ErrorCase{"DottedKeysUnderAHeader", "[" + Repeated("a.", 99) + "a]\n" + Repeated("b.", 40) + "b = 1\n",
+                  "bad.toml:2: keys and tables nested"},
+        ErrorCase{"DottedKeysInNestedInlineTables", "x = " + Repeated("{ k.k = ", 50) + "1" + Repeated(" }", 50) + "\n",
+                  "bad.toml:1: keys and tables nested"},
+        ErrorCase{"NestedArraysAndInlineTables", "x = " + Repeated("[{ k = ", 70) + "1" + Repeated(" }]", 70) + "\n",
+                  "bad.toml:1: keys and tables nested"},
+        // A character beyond ASCII where the parser looks for white space.
+        ErrorCase{"NonAsciiAfterAValue", "a = 1 \xe3\x81\x82\n", "bad.toml:1: a character beyond ASCII outside quoted"},
+        ErrorCase{"AccentAfterAString", "[[device]]\nchip = \"FT232H\"\xc3\xa9\n", "bad.toml:2: a character beyond ASCII"},
+        ErrorCase{"NonAsciiInABareKey", "\xc3\xa9 = 1\n", "bad.toml:1: a character beyond ASCII outside quoted"},
+        ErrorCase{"NonAsciiAfterALineEndingBackslash", std::string(kDevice) + "serial = \"\"\"\\\n  \xc3\xa9\"\"\"\n",
+                  "bad.toml:5: a character beyond ASCII after a backslash (write it as \\uXXXX)"},
+        ErrorCase{"NonAsciiEscaped", std::string(kDevice) + "serial = \"\"\"\\\xc3\xa9\"\"\"\n",
+                  "bad.toml:4: a character beyond ASCII after a backslash"},
+        // Control characters from the file are replaced before the text reaches a terminal.
+        ErrorCase{"ControlBytesInAKey", std::string(kDevice) + "\"lo\\u001b]0;owned\\u0007op\" = true\n",
+                  "bad.toml:4: unknown key \"lo?]0;owned?op\" in a device"},
+        ErrorCase{"ControlBytesInAValue", std::string(kDevice) + "hold = { GPIOL1 = \"\\u001b[2J\\u009b\" }\n",
+                  "bad.toml:4: a held pin is \"low\" or \"high\", not \"?[2J?\""},
+        ErrorCase{"RawEscapeInSyntax", "a = \x1b[2J\n", "bad.toml:1: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Scenario, TwoPortSettingsGoToTheirInterface)
@@ -190,6 +229,19 @@ TEST(Scenario, EveryCutOfTheExampleParsesOrFailsCleanly)
         }
     }
     EXPECT_NE(ErrorOf(std::string("\xff\xfe[[device]]\0\x01", 14)), "");
+}
+
+TEST(Scenario, TextBeyondAsciiIsTakenInQuotesCommentsAndAByteOrderMark)
+{
+    const std::string text =
+        "\xEF\xBB\xBF# Pr\xc3\xbc" "fstand \xe3\x81\x82\n"
+        "[[device]]\nchip = \"FT232H\"  # \xc2\xb5\ndescription = \"Pr\xc3\xbc" "fstand \xc2\xb5\"\n"
+        "[[device]]\nchip = 'FT232H'\ndescription = \"\"\"\\\n    \\u00e9 \xc3\xa9\"\"\"\n"
+        "[[device]]\nchip = 'FT232H'\ndescription = '''\\\n\xc3\xa9'''\n";
+    ASSERT_EQ(ErrorOf(text), "");
+    auto driver = sim::ParseScenario(text, "ok.toml").Build();
+    EXPECT_EQ(Descriptions(*driver),
+              (std::vector<std::string>{"Pr\xc3\xbc" "fstand \xc2\xb5", "\xc3\xa9 \xc3\xa9", "\\\n\xc3\xa9"}));
 }
 
 class ScenarioFiles : public ::testing::Test {
@@ -246,6 +298,30 @@ TEST_F(ScenarioFiles, ErrorsNameTheFile)
             EXPECT_EQ(e.what(), expected);
         }
     }
+}
+
+TEST_F(ScenarioFiles, ReadAtMostOneBytePastTheLimitWhateverSizeTheFileReports)
+{
+    const std::string exact = Write("exact.toml", std::string(100, '#'));
+    EXPECT_EQ(sim::ReadScenarioText(exact, 100).size(), 100u);
+    try {
+        sim::ReadScenarioText(Write("over.toml", std::string(101, '#')), 100);
+        ADD_FAILURE() << "a file past the limit was read";
+    } catch (const sim::ScenarioError& e) {
+        EXPECT_EQ(e.what(), dir + "/over.toml: cannot be read: larger than 100 bytes");
+    }
+#if defined(__linux__)
+    // Files under /proc report size 0.
+    const std::string status = "/proc/self/status";
+    ASSERT_EQ(std::filesystem::file_size(status), 0u);
+    EXPECT_NE(sim::ReadScenarioText(status, 1u << 20).find("Name:"), std::string::npos);
+    try {
+        sim::ReadScenarioText(status, 64);
+        ADD_FAILURE() << status << " was read whole";
+    } catch (const sim::ScenarioError& e) {
+        EXPECT_EQ(e.what(), status + ": cannot be read: larger than 64 bytes");
+    }
+#endif
 }
 
 } // namespace
