@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "driver/PrintableText.h"
 #include "driver/table/DriverOptions.h"
 
 #include <string_view>
@@ -31,7 +32,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
             else
                 line.recordPath = path;
         } else
-            line.error = "unknown argument '" + std::string(arg) + "'";
+            line.error = "unknown argument '" + PrintableText(std::string(arg)) + "'";  // goes to a terminal
     }
     return line;
 }

@@ -1,5 +1,7 @@
 #include "DriverOptions.h"
 
+#include "driver/PrintableText.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -26,7 +28,7 @@ bool TakeDriverOption(int argc, const char* const* argv, int& i, DriverChoice& c
         if (name.empty())
             error = "--driver needs a name (" + DriverNameList() + ")";
         else if (FindDriverRow(name) == nullptr)
-            error = "unknown driver '" + std::string(name) + "' (use " + DriverNameList() + ")";
+            error = "unknown driver '" + PrintableText(std::string(name)) + "' (use " + DriverNameList() + ")";
         else
             choice = DriverChoice{std::string(name), ""};
     } else {

@@ -72,6 +72,9 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhat)
         {{"scenario.toml"}, "unknown argument 'scenario.toml'"},
         // The first fault is the one reported, even after a good --help.
         {{"--help", "--bogus", "--worse"}, "unknown argument '--bogus'"},
+        // Printed to a terminal: no escape sequence gets through.
+        {{"--\x1b]0;owned\a"}, "unknown argument '--?]0;owned?'"},
+        {{"--driver", "\x1b[2J"}, "unknown driver '?[2J' (use d2xx, libftdi or sim)"},
     };
     for (const auto& [args, error] : cases)
         EXPECT_EQ(Parse(args).error, error);
