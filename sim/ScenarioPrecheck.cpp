@@ -95,8 +95,10 @@ private:
             break;
         case '[':
             if (m_open.empty() && !m_afterEquals) {
-                if (!m_inHeader)
+                if (!m_inHeader) {
                     m_inHeader = true;
+                    HeaderStart();
+                }
                 break;
             }
             [[fallthrough]];
@@ -123,6 +125,18 @@ private:
                 Fail("a character beyond ASCII outside quoted text and comments");
             break;
         }
+    }
+
+    // Past the first '[' of a table header: the parser takes for granted that a key (or the
+    // closing bracket) comes next, and runs on undefined when anything else does.
+    void HeaderStart() const
+    {
+        std::size_t at = m_at < m_text.size() && m_text[m_at] == '[' ? m_at + 1 : m_at;
+        while (at < m_text.size() && (m_text[at] == ' ' || m_text[at] == '\t'))
+            ++at;
+        if (at < m_text.size() && !IsBareKeyChar(m_text[at]) && m_text[at] != '"' && m_text[at] != '\'' &&
+            m_text[at] != ']')
+            Fail("a table header must start with its name");
     }
 
     // The depth that a key part at this point adds to.

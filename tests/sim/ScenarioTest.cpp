@@ -184,6 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "bad.toml:5: a character beyond ASCII after a backslash (write it as \\uXXXX)"},
         ErrorCase{"NonAsciiEscaped", std::string(kDevice) + "serial = \"\"\"\\\xc3\xa9\"\"\"\n",
                   "bad.toml:4: a character beyond ASCII after a backslash"},
+        // A header's bracket and name with something else between: the parser assumed a name there.
+        ErrorCase{"HeaderWithoutAName", "[[device]]\nchip = \"FT232H\"\n[ `a]\n", "bad.toml:3: a table header must start with its name"},
+        ErrorCase{"ArrayHeaderWithoutAName", "\n[[\t=\n", "bad.toml:2: a table header must start with its name"},
+        ErrorCase{"HeaderCutAtALineEnd", "[\n", "bad.toml:1: a table header must start with its name"},
         // Control characters from the file are replaced before the text reaches a terminal.
         ErrorCase{"ControlBytesInAKey", std::string(kDevice) + "\"lo\\u001b]0;owned\\u0007op\" = true\n",
                   "bad.toml:4: unknown key \"lo?]0;owned?op\" in a device"},
