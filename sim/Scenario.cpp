@@ -23,10 +23,10 @@ public:
 
     Bench Parse(std::string_view text)
     {
-        PrecheckScenarioText(text, m_file);
+        const std::string checked = PrecheckScenarioText(text, m_file);
         toml::table root;
         try {
-            root = toml::parse(text, m_file);
+            root = toml::parse(checked, m_file);
         } catch (const toml::parse_error& e) {
             throw ScenarioError(Where(e.source().begin.line) + std::string(e.description()));
         }

@@ -1,5 +1,5 @@
 #pragma once
-// What the TOML parser is never shown: checks a scenario text before it is parsed.
+// What the TOML parser is shown of a scenario text: ASCII only, nested within bounds.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,14 +9,18 @@ namespace sim {
 // Keys, table headers, arrays and inline tables together nest at most this deep.
 constexpr std::size_t kDeepestScenarioNesting = 128;
 
-// Throws ScenarioError ("FILE:LINE: what") for text the parser must not see: tables and keys
+// The text to hand the parser, with the same lines and the same meaning: every character
+// beyond ASCII in quoted text written as a \u or \U escape (a literal string holding one
+// becomes a basic string), in a comment as '?', and a leading UTF-8 byte order mark dropped.
+// The parser's test for white space is undefined for many such characters, and it tests them
+// wherever it looks for the end of a value.
+//
+// Throws ScenarioError ("FILE:LINE: what") for what the parser must not see: tables and keys
 // nested deeper than kDeepestScenarioNesting (the parser recurses once per level, and a long
-// dotted key would run it out of stack), and a character beyond ASCII outside quoted text and
-// comments (TOML allows none there), or after a backslash and any white space in a multi-line
-// string (written as \uXXXX it is taken). The parser's test for white space is undefined for
-// such a character in those places. And a table header whose name does not follow its
-// bracket (the parser takes that for granted). A UTF-8 byte order mark may start the text.
-// Everything else is left to the parser.
-void PrecheckScenarioText(std::string_view text, const std::string& fileName);
+// dotted key ran it out of stack), a character beyond ASCII outside quoted text and comments,
+// or right after a backslash, text that is not UTF-8, and two faults that the parser takes for
+// granted never happen: a table header whose name does not follow its bracket, and a '}' in a
+// list. All of these are faults in TOML too; everything else is left to the parser.
+std::string PrecheckScenarioText(std::string_view text, const std::string& fileName);
 
 } // namespace sim

@@ -180,14 +180,18 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NonAsciiAfterAValue", "a = 1 \xe3\x81\x82\n", "bad.toml:1: a character beyond ASCII outside quoted"},
         ErrorCase{"AccentAfterAString", "[[device]]\nchip = \"FT232H\"\xc3\xa9\n", "bad.toml:2: a character beyond ASCII"},
         ErrorCase{"NonAsciiInABareKey", "\xc3\xa9 = 1\n", "bad.toml:1: a character beyond ASCII outside quoted"},
-        ErrorCase{"NonAsciiAfterALineEndingBackslash", std::string(kDevice) + "serial = \"\"\"\\\n  \xc3\xa9\"\"\"\n",
-                  "bad.toml:5: a character beyond ASCII after a backslash (write it as \\uXXXX)"},
-        ErrorCase{"NonAsciiEscaped", std::string(kDevice) + "serial = \"\"\"\\\xc3\xa9\"\"\"\n",
-                  "bad.toml:4: a character beyond ASCII after a backslash"},
+        ErrorCase{"BackslashBeforeNonAscii", std::string(kDevice) + "serial = \"\\\xc3\xa9\"\n",
+                  "bad.toml:4: a backslash before a character beyond ASCII"},
+        ErrorCase{"NotUtf8InAString", std::string(kDevice) + "serial = \"\xc3\x28\"\n", "bad.toml:4: the text is not UTF-8"},
+        ErrorCase{"EncodedSurrogateInAComment", "# \xed\xa0\x80\n", "bad.toml:1: the text is not UTF-8"},
+        ErrorCase{"OverlongInALiteral", "\n\na = '\xc0\xaf'\n", "bad.toml:3: the text is not UTF-8"},
+        // Where the parser takes a key or a value for granted.
         // A header's bracket and name with something else between: the parser assumed a name there.
         ErrorCase{"HeaderWithoutAName", "[[device]]\nchip = \"FT232H\"\n[ `a]\n", "bad.toml:3: a table header must start with its name"},
         ErrorCase{"ArrayHeaderWithoutAName", "\n[[\t=\n", "bad.toml:2: a table header must start with its name"},
         ErrorCase{"HeaderCutAtALineEnd", "[\n", "bad.toml:1: a table header must start with its name"},
+        ErrorCase{"BraceInAList", "a = [1,\n # c\n }\n", "bad.toml:3: a '}' inside a list"},
+        ErrorCase{"BraceInANestedList", "a = { b = [[}]] }\n", "bad.toml:1: a '}' inside a list"},
         // Control characters from the file are replaced before the text reaches a terminal.
         ErrorCase{"ControlBytesInAKey", std::string(kDevice) + "\"lo\\u001b]0;owned\\u0007op\" = true\n",
                   "bad.toml:4: unknown key \"lo?]0;owned?op\" in a device"},
@@ -237,15 +241,25 @@ TEST(Scenario, EveryCutOfTheExampleParsesOrFailsCleanly)
 
 TEST(Scenario, TextBeyondAsciiIsTakenInQuotesCommentsAndAByteOrderMark)
 {
-    const std::string text =
-        "\xEF\xBB\xBF# Pr\xc3\xbc" "fstand \xe3\x81\x82\n"
-        "[[device]]\nchip = \"FT232H\"  # \xc2\xb5\ndescription = \"Pr\xc3\xbc" "fstand \xc2\xb5\"\n"
-        "[[device]]\nchip = 'FT232H'\ndescription = \"\"\"\\\n    \\u00e9 \xc3\xa9\"\"\"\n"
-        "[[device]]\nchip = 'FT232H'\ndescription = '''\\\n\xc3\xa9'''\n";
+    const std::string device = "[[device]]\nchip = 'FT232H'\n";
+    const std::string text = "\xEF\xBB\xBF# Pr\xc3\xbc" "fstand \xe3\x81\x82\n" +
+                             device + "description = \"Pr\xc3\xbc" "f \xc2\xb5 \xf0\x9f\x98\x80\"  # \xc2\xb5\n" +
+                             device + "description = \"\"\"\\\n    \xc3\xa9 \\u00e9\"\"\"\n" +
+                             device + "description = 'a\"b\\c \xc3\xa9'\n" +
+                             device + "description = '''\n\\\n\xc3\xa9'''''\n" +
+                             device + "description = \"\"\"\xe3\x81\x82\"\"\"\"\"\n";
     ASSERT_EQ(ErrorOf(text), "");
     auto driver = sim::ParseScenario(text, "ok.toml").Build();
-    EXPECT_EQ(Descriptions(*driver),
-              (std::vector<std::string>{"Pr\xc3\xbc" "fstand \xc2\xb5", "\xc3\xa9 \xc3\xa9", "\\\n\xc3\xa9"}));
+    EXPECT_EQ(Descriptions(*driver), (std::vector<std::string>{
+                                         "Pr\xc3\xbc" "f \xc2\xb5 \xf0\x9f\x98\x80",
+                                         "\xc3\xa9 \xc3\xa9",
+                                         "a\"b\\c \xc3\xa9",
+                                         "\\\n\xc3\xa9''",
+                                         "\xe3\x81\x82\"\"",
+                                     }));
+    // Line numbers and the text of a key stay as written.
+    EXPECT_EQ(ErrorOf("# \xc3\xa9\n\n'\xc3\xa9\"' = 1\n"),
+              "bad.toml:3: unknown key \"\xc3\xa9\"\" (a scenario holds [[device]] tables)");
 }
 
 class ScenarioFiles : public ::testing::Test {
