@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const CommandLine line = ParseCommandLine(static_cast<int>(args.size()), argv.data());
     FUZZ_CHECK(PrintableText(line.error) == line.error);
-    if (!line.scenarioPath.empty())
-        FUZZ_CHECK(line.driver == CommandLine::Driver::Sim);
+    if (!line.driver.scenarioPath.empty())
+        FUZZ_CHECK(line.driver.name == "sim");
     const std::string usage = UsageText(args[0]);
     FUZZ_CHECK(usage.rfind("Usage: ", 0) == 0);
     return 0;
