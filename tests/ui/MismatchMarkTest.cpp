@@ -238,4 +238,34 @@ TEST_F(RecordedWindow, EveryOpenIsASectionOnDiskAfterItsCloseOrItsFailure)
     EXPECT_EQ(ValueAt(file, "GPIOL1", open.back().first), 'x');
 }
 
+#ifndef _WIN32
+// A disk that fills up mid-run: one message, and the cycle goes on without the recording.
+class FullDiskRecording : public MismatchMark {
+protected:
+    FullDiskRecording()
+    {
+        std::string error;
+        m_recorder = CVcdRecorder::Create("/dev/full", "sim", error);
+        EXPECT_NE(m_recorder, nullptr) << error;
+    }
+};
+
+TEST_F(FullDiskRecording, AFailedWriteIsShownOnceAndTheCycleGoesOn)
+{
+    Show();
+    Open("Sim loopback");
+    CBoxAnswerer answerer;
+    for (int k = 0; k < 3; ++k)
+        Tick(1000);  // each second the recording goes out to the file
+    m_dlg->OnCloseButton();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "Recording stopped: writing /dev/full: No space left on device");
+    EXPECT_TRUE(m_recorder->Failed());
+    Open("Sim loopback");
+    Tick();
+    EXPECT_EQ(m_dlg->m_bRunning, 1);
+    EXPECT_EQ(answerer.boxes.size(), 1u);
+}
+#endif
+
 } // namespace
