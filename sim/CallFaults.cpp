@@ -16,10 +16,8 @@ void CCallFaults::Fail(std::string_view function, FT_STATUS status, std::uint32_
     m_rules.push_back(Rule{std::string(function), status, done + std::max<std::uint32_t>(nth, 1), fromThenOn});
 }
 
-FT_STATUS CCallFaults::Enter(std::string_view function)
+FT_STATUS CCallFaults::Count(std::string_view function)
 {
-    if (m_rules.empty())
-        return FT_OK;
     auto count = m_counts.find(function);
     if (count == m_counts.end())
         count = m_counts.emplace(std::string(function), 0).first;

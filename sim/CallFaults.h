@@ -27,9 +27,11 @@ public:
     void Clear() { m_rules.clear(); }
 
     // Counts one call; returns the status it has to fail with, or FT_OK.
-    FT_STATUS Enter(std::string_view function);
+    FT_STATUS Enter(std::string_view function) { return m_rules.empty() ? FT_OK : Count(function); }
 
 private:
+    FT_STATUS Count(std::string_view function);
+
     struct Rule {
         std::string function;
         FT_STATUS status;

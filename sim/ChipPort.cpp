@@ -11,7 +11,7 @@ namespace {
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 } // namespace
 
-std::uint64_t CChipPort::Now() const { return (m_clock != nullptr ? *m_clock : Clock()).NowMicros(); }
+CCallTime CChipPort::Now() const { return CCallTime(m_clock != nullptr ? *m_clock : Clock()); }
 
 void CChipPort::Restart()
 {
@@ -29,7 +29,12 @@ void CChipPort::SetBitMode(std::uint8_t mode)
 
 void CChipPort::Write(const std::uint8_t* bytes, std::size_t length)
 {
-    const std::uint64_t now = Now();
+    CCallTime now = Now();
+    Write(bytes, length, now);
+}
+
+void CChipPort::Write(const std::uint8_t* bytes, std::size_t length, CCallTime& now)
+{
     Update(now);
     if (!m_mpsse)
         return;
@@ -38,11 +43,11 @@ void CChipPort::Write(const std::uint8_t* bytes, std::size_t length)
         const bool flush = m_processor.Feed(bytes[i], m_board, now, m_answers);
         if (!m_mute && !m_answers.empty()) {
             if (m_pending.empty())
-                m_pendingSince = now;
+                m_pendingSince = now.Now();
             m_pending.insert(m_pending.end(), m_answers.begin(), m_answers.end());
             while (m_pending.size() >= kPacketPayload) {
                 Send(kPacketPayload);
-                m_pendingSince = now;
+                m_pendingSince = now.Now();
             }
         }
         if (flush)
@@ -53,13 +58,25 @@ void CChipPort::Write(const std::uint8_t* bytes, std::size_t length)
 
 std::size_t CChipPort::Ready()
 {
-    Update(Now());
+    CCallTime now = Now();
+    return Ready(now);
+}
+
+std::size_t CChipPort::Ready(CCallTime& now)
+{
+    Update(now);
     return m_rx.size();
 }
 
 std::size_t CChipPort::Take(std::uint8_t* out, std::size_t capacity)
 {
-    Update(Now());
+    CCallTime now = Now();
+    return Take(out, capacity, now);
+}
+
+std::size_t CChipPort::Take(std::uint8_t* out, std::size_t capacity, CCallTime& now)
+{
+    Update(now);
     const std::size_t count = std::min(capacity, m_rx.size());
     std::copy_n(m_rx.begin(), count, out);
     m_rx.erase(m_rx.begin(), m_rx.begin() + static_cast<std::ptrdiff_t>(count));
@@ -87,15 +104,24 @@ void CChipPort::Arrive(std::vector<std::uint8_t> bytes, std::uint64_t atMicros)
 
 void CChipPort::PurgeReceive()
 {
-    Update(Now());
+    CCallTime now = Now();
+    PurgeReceive(now);
+}
+
+void CChipPort::PurgeReceive(CCallTime& now)
+{
+    Update(now);
     m_pending.clear();
     m_rx.clear();
 }
 
 void CChipPort::PurgeTransmit() { m_processor.DropPartial(); }
 
-void CChipPort::Update(std::uint64_t nowMicros)
+void CChipPort::Update(CCallTime& now)
 {
+    if (m_pending.empty() && m_arrivals.empty())
+        return;
+    const std::uint64_t nowMicros = now.Now();
     for (;;) {
         const std::uint64_t answersDue =
             m_pending.empty() ? kNever : m_pendingSince + std::uint64_t{m_latencyMs} * 1000u;

@@ -8,6 +8,7 @@
 // at t + latency), until Send Immediate (0x87), or until a high-speed packet's worth (510 bytes)
 // is waiting. Latency 0 sends at once. Outside MPSSE mode written bytes are not interpreted.
 #include "Board.h"
+#include "CallTime.h"
 #include "CommandProcessor.h"
 
 #include <cstddef>
@@ -50,6 +51,10 @@ public:
     std::size_t Ready();
     // Takes up to `capacity` ready bytes; returns how many.
     std::size_t Take(std::uint8_t* out, std::size_t capacity);
+    // The same within one driver call, whose time (on this port's clock) is read once at most.
+    void Write(const std::uint8_t* bytes, std::size_t length, CCallTime& now);
+    std::size_t Ready(CCallTime& now);
+    std::size_t Take(std::uint8_t* out, std::size_t capacity, CCallTime& now);
     // Clock time at which more bytes will become ready, if any are on their way.
     std::optional<std::uint64_t> NextArrival() const;
 
@@ -57,11 +62,13 @@ public:
     void Arrive(std::vector<std::uint8_t> bytes, std::uint64_t atMicros);
 
     void PurgeReceive();   // the host's queue and the answers waiting in the chip
+    void PurgeReceive(CCallTime& now);
     void PurgeTransmit();  // a command not yet complete
 
 private:
-    std::uint64_t Now() const;
-    void Update(std::uint64_t nowMicros);
+    CCallTime Now() const;
+    // Moves what is due by now into the host's queue; reads the time only when something waits.
+    void Update(CCallTime& now);
     void Send(std::size_t count);
 
     struct Arrival {

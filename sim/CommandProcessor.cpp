@@ -63,7 +63,7 @@ void CCommandProcessor::DropPartial()
     m_dataLeft = 0;
 }
 
-bool CCommandProcessor::Feed(std::uint8_t byte, const CBoard& board, std::uint64_t nowMicros,
+bool CCommandProcessor::Feed(std::uint8_t byte, const CBoard& board, CCallTime& now,
                              std::vector<std::uint8_t>& answers)
 {
     switch (m_state) {
@@ -81,19 +81,19 @@ bool CCommandProcessor::Feed(std::uint8_t byte, const CBoard& board, std::uint64
             m_state = State::Arguments;
             return false;
         }
-        Execute(board, nowMicros, answers);
+        Execute(board, now, answers);
         return byte == 0x87;
     }
     case State::Arguments:
         m_args[m_argCount++] = byte;
         if (m_argCount == m_argsNeeded) {
             m_state = State::Command;
-            Execute(board, nowMicros, answers);
+            Execute(board, now, answers);
         }
         return false;
     case State::ShiftData:
         if ((m_opcode & kReadTdo) != 0)
-            answers.push_back(ShiftAnswer(byte, board, nowMicros));
+            answers.push_back(ShiftAnswer(byte, board, now));
         if (--m_dataLeft == 0)
             m_state = State::Command;
         return false;
@@ -101,7 +101,7 @@ bool CCommandProcessor::Feed(std::uint8_t byte, const CBoard& board, std::uint64
     return false;
 }
 
-void CCommandProcessor::Execute(const CBoard& board, std::uint64_t nowMicros, std::vector<std::uint8_t>& answers)
+void CCommandProcessor::Execute(const CBoard& board, CCallTime& now, std::vector<std::uint8_t>& answers)
 {
     switch (m_opcode) {
     case 0x80:
@@ -113,10 +113,10 @@ void CCommandProcessor::Execute(const CBoard& board, std::uint64_t nowMicros, st
         m_outputs = static_cast<std::uint16_t>((m_outputs & 0x00FFu) | (m_args[1] << 8));
         return;
     case 0x81:
-        answers.push_back(static_cast<std::uint8_t>(board.Levels(m_outputs, m_data, nowMicros)));
+        answers.push_back(static_cast<std::uint8_t>(board.Levels(m_outputs, m_data, now.Now())));
         return;
     case 0x83:
-        answers.push_back(static_cast<std::uint8_t>(board.Levels(m_outputs, m_data, nowMicros) >> 8));
+        answers.push_back(static_cast<std::uint8_t>(board.Levels(m_outputs, m_data, now.Now()) >> 8));
         return;
     case 0x84:
         m_loopback = true;
@@ -141,14 +141,14 @@ void CCommandProcessor::Execute(const CBoard& board, std::uint64_t nowMicros, st
         return;
     }
     for (std::uint32_t i = 0; i < bytes; ++i)
-        answers.push_back(ShiftAnswer(0xFF, board, nowMicros));
+        answers.push_back(ShiftAnswer(0xFF, board, now));
 }
 
-std::uint8_t CCommandProcessor::ShiftAnswer(std::uint8_t written, const CBoard& board, std::uint64_t nowMicros) const
+std::uint8_t CCommandProcessor::ShiftAnswer(std::uint8_t written, const CBoard& board, CCallTime& now) const
 {
     if (m_loopback)
         return (m_opcode & kWriteTdi) != 0 ? written : 0xFF;
-    const bool dataIn = (board.Levels(m_outputs, m_data, nowMicros) >> 2) & 1u;
+    const bool dataIn = (board.Levels(m_outputs, m_data, now.Now()) >> 2) & 1u;
     return dataIn ? 0xFF : 0x00;
 }
 

@@ -12,6 +12,8 @@
 // The shifting commands are followed to their length so that the stream stays in step; what
 // they read is not clocked bit by bit: every read byte is the looped-back written byte under
 // internal loopback, else 0xFF or 0x00 after the level of the data input pin (GPIOL2).
+#include "CallTime.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -30,7 +32,7 @@ public:
 
     // Takes one written byte at the given clock time, sampling pins from the board, and appends
     // its answer bytes. Returns true for Send Immediate.
-    bool Feed(std::uint8_t byte, const CBoard& board, std::uint64_t nowMicros, std::vector<std::uint8_t>& answers);
+    bool Feed(std::uint8_t byte, const CBoard& board, CCallTime& now, std::vector<std::uint8_t>& answers);
 
     std::uint16_t Outputs() const { return m_outputs; }  // direction bits, pin i = bit i
     std::uint16_t Data() const { return m_data; }
@@ -39,8 +41,8 @@ public:
 private:
     enum class State : std::uint8_t { Command, Arguments, ShiftData };
 
-    void Execute(const CBoard& board, std::uint64_t nowMicros, std::vector<std::uint8_t>& answers);
-    std::uint8_t ShiftAnswer(std::uint8_t written, const CBoard& board, std::uint64_t nowMicros) const;
+    void Execute(const CBoard& board, CCallTime& now, std::vector<std::uint8_t>& answers);
+    std::uint8_t ShiftAnswer(std::uint8_t written, const CBoard& board, CCallTime& now) const;
 
     State m_state = State::Command;
     std::uint8_t m_opcode = 0;

@@ -25,10 +25,8 @@ void CSimDevice::Opened(std::uintptr_t handle, std::uint64_t nowMicros)
         m_port.Arrive(stray.bytes, nowMicros + std::uint64_t{stray.afterMs} * 1000u);
 }
 
-void CSimDevice::ApplyTimedFaults(std::uint64_t nowMicros)
+void CSimDevice::ApplyTimedFaultsAt(std::uint64_t nowMicros)
 {
-    if (!IsOpen())
-        return;
     const std::uint64_t open = nowMicros - m_openedAt;
     if (unplugAfterMs && open >= std::uint64_t{*unplugAfterMs} * 1000u)
         Unplug();

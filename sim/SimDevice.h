@@ -69,10 +69,16 @@ public:
     void Closed() { m_handle = 0; }
     std::uintptr_t Handle() const { return m_handle; }
     std::uint32_t Unplugs() const { return m_chip->unplugs; }
-    // Applies the faults that are due at the given time.
-    void ApplyTimedFaults(std::uint64_t nowMicros);
+    // Applies the faults that are due at the call's time (read only when there are any).
+    void ApplyTimedFaults(CCallTime& now)
+    {
+        if ((unplugAfterMs || muteAfterMs) && IsOpen())
+            ApplyTimedFaultsAt(now.Now());
+    }
 
 private:
+    void ApplyTimedFaultsAt(std::uint64_t nowMicros);
+
     std::string m_description;
     std::string m_serial;
     std::string m_chipName;

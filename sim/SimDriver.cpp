@@ -33,19 +33,18 @@ std::vector<CSimDevice*> CSimDriver::Listed()
     return listed;
 }
 
-FT_STATUS CSimDriver::Enter(std::string_view function, std::uint64_t costMicros)
+FT_STATUS CSimDriver::Enter(std::string_view function, std::uint64_t costMicros, CCallTime& now)
 {
     Clock().Spend(costMicros);
-    const std::uint64_t now = Clock().NowMicros();
     for (auto& device : m_devices)
         device->ApplyTimedFaults(now);
     return m_faults.Enter(function);
 }
 
 FT_STATUS CSimDriver::EnterHandle(FT_HANDLE handle, std::string_view function, std::uint64_t costMicros,
-                                  OpenHandle*& open)
+                                  OpenHandle*& open, CCallTime& now)
 {
-    if (const FT_STATUS status = Enter(function, costMicros); status != FT_OK)
+    if (const FT_STATUS status = Enter(function, costMicros, now); status != FT_OK)
         return status;
     const auto found = m_handles.find(reinterpret_cast<std::uintptr_t>(handle));
     if (found == m_handles.end())
@@ -58,7 +57,8 @@ FT_STATUS CSimDriver::EnterHandle(FT_HANDLE handle, std::string_view function, s
 
 FT_STATUS CSimDriver::FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle)
 {
-    if (const FT_STATUS status = Enter("FT_OpenEx", kUsbCallMicros); status != FT_OK)
+    CCallTime now(Clock());
+    if (const FT_STATUS status = Enter("FT_OpenEx", kUsbCallMicros, now); status != FT_OK)
         return status;
     if (name == nullptr || handle == nullptr || (flags != FT_OPEN_BY_DESCRIPTION && flags != FT_OPEN_BY_SERIAL_NUMBER))
         return FT_INVALID_PARAMETER;
@@ -81,14 +81,15 @@ FT_STATUS CSimDriver::FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE
 
     const std::uintptr_t id = m_nextHandle++;
     m_handles[id] = OpenHandle{device, device->Unplugs(), kDefaultReadTimeoutMs};
-    device->Opened(id, Clock().NowMicros());
+    device->Opened(id, now.Now());
     *handle = reinterpret_cast<FT_HANDLE>(id);
     return FT_OK;
 }
 
 FT_STATUS CSimDriver::FT_Close(FT_HANDLE handle)
 {
-    if (const FT_STATUS status = Enter("FT_Close", kUsbCallMicros); status != FT_OK)
+    CCallTime now(Clock());
+    if (const FT_STATUS status = Enter("FT_Close", kUsbCallMicros, now); status != FT_OK)
         return status;
     const auto found = m_handles.find(reinterpret_cast<std::uintptr_t>(handle));
     if (found == m_handles.end())
@@ -107,9 +108,10 @@ FT_STATUS CSimDriver::FT_Close(FT_HANDLE handle)
 FT_STATUS CSimDriver::FT_ResetDevice(FT_HANDLE handle)
 {
     OpenHandle* open = nullptr;
-    if (const FT_STATUS status = EnterHandle(handle, "FT_ResetDevice", kUsbCallMicros, open); status != FT_OK)
+    CCallTime now(Clock());
+    if (const FT_STATUS status = EnterHandle(handle, "FT_ResetDevice", kUsbCallMicros, open, now); status != FT_OK)
         return status;
-    open->device->Port().PurgeReceive();
+    open->device->Port().PurgeReceive(now);
     open->device->Port().PurgeTransmit();
     return FT_OK;
 }
@@ -117,7 +119,8 @@ FT_STATUS CSimDriver::FT_ResetDevice(FT_HANDLE handle)
 FT_STATUS CSimDriver::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs)
 {
     OpenHandle* open = nullptr;
-    if (const FT_STATUS status = EnterHandle(handle, "FT_SetLatencyTimer", kUsbCallMicros, open); status != FT_OK)
+    CCallTime now(Clock());
+    if (const FT_STATUS status = EnterHandle(handle, "FT_SetLatencyTimer", kUsbCallMicros, open, now); status != FT_OK)
         return status;
     open->device->Port().SetLatency(latencyMs);
     return FT_OK;
@@ -127,7 +130,8 @@ FT_STATUS CSimDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::ui
 {
     (void)mask;  // pin directions of the bit-bang modes; MPSSE does not use it
     OpenHandle* open = nullptr;
-    if (const FT_STATUS status = EnterHandle(handle, "FT_SetBitMode", kUsbCallMicros, open); status != FT_OK)
+    CCallTime now(Clock());
+    if (const FT_STATUS status = EnterHandle(handle, "FT_SetBitMode", kUsbCallMicros, open, now); status != FT_OK)
         return status;
     if (mode != FT_BITMODE_RESET && mode != FT_BITMODE_MPSSE)
         return FT_NOT_SUPPORTED;
@@ -138,12 +142,13 @@ FT_STATUS CSimDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::ui
 FT_STATUS CSimDriver::FT_Purge(FT_HANDLE handle, std::uint32_t mask)
 {
     OpenHandle* open = nullptr;
-    if (const FT_STATUS status = EnterHandle(handle, "FT_Purge", kUsbCallMicros, open); status != FT_OK)
+    CCallTime now(Clock());
+    if (const FT_STATUS status = EnterHandle(handle, "FT_Purge", kUsbCallMicros, open, now); status != FT_OK)
         return status;
     if ((mask & ~(FT_PURGE_RX | FT_PURGE_TX)) != 0)
         return FT_INVALID_PARAMETER;
     if (mask & FT_PURGE_RX)
-        open->device->Port().PurgeReceive();
+        open->device->Port().PurgeReceive(now);
     if (mask & FT_PURGE_TX)
         open->device->Port().PurgeTransmit();
     return FT_OK;
@@ -153,7 +158,8 @@ FT_STATUS CSimDriver::FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readMs, std
 {
     (void)writeMs;  // the simulated chip takes every write at once
     OpenHandle* open = nullptr;
-    if (const FT_STATUS status = EnterHandle(handle, "FT_SetTimeouts", kHostCallMicros, open); status != FT_OK)
+    CCallTime now(Clock());
+    if (const FT_STATUS status = EnterHandle(handle, "FT_SetTimeouts", kHostCallMicros, open, now); status != FT_OK)
         return status;
     open->readTimeoutMs = readMs;
     return FT_OK;
@@ -162,11 +168,12 @@ FT_STATUS CSimDriver::FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readMs, std
 FT_STATUS CSimDriver::FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t length, std::uint32_t* written)
 {
     OpenHandle* open = nullptr;
-    if (const FT_STATUS status = EnterHandle(handle, "FT_Write", kUsbCallMicros, open); status != FT_OK)
+    CCallTime now(Clock());
+    if (const FT_STATUS status = EnterHandle(handle, "FT_Write", kUsbCallMicros, open, now); status != FT_OK)
         return status;
     if (written == nullptr || (buffer == nullptr && length > 0))
         return FT_INVALID_PARAMETER;
-    open->device->Port().Write(static_cast<const std::uint8_t*>(buffer), length);
+    open->device->Port().Write(static_cast<const std::uint8_t*>(buffer), length, now);
     *written = length;
     return FT_OK;
 }
@@ -174,29 +181,34 @@ FT_STATUS CSimDriver::FT_Write(FT_HANDLE handle, const void* buffer, std::uint32
 FT_STATUS CSimDriver::FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t length, std::uint32_t* read)
 {
     OpenHandle* open = nullptr;
-    if (const FT_STATUS status = EnterHandle(handle, "FT_Read", kHostCallMicros, open); status != FT_OK)
+    CCallTime now(Clock());
+    if (const FT_STATUS status = EnterHandle(handle, "FT_Read", kHostCallMicros, open, now); status != FT_OK)
         return status;
     if (read == nullptr || (buffer == nullptr && length > 0))
         return FT_INVALID_PARAMETER;
 
     CSimDevice& device = *open->device;
     auto* out = static_cast<std::uint8_t*>(buffer);
-    std::uint32_t got = 0;
-    const std::uint64_t deadline = Clock().NowMicros() + std::uint64_t{open->readTimeoutMs} * 1000u;
-    for (;;) {
-        got += static_cast<std::uint32_t>(device.Port().Take(out + got, length - got));
-        const std::uint64_t now = Clock().NowMicros();
-        if (got == length || now >= deadline)
-            break;
-        std::uint64_t step = std::min(deadline - now, kReadStepMicros);
-        if (const auto next = device.Port().NextArrival(); next && *next > now)
-            step = std::min(step, *next - now);
+    std::uint32_t got = static_cast<std::uint32_t>(device.Port().Take(out, length, now));
+    if (got == length) {
+        *read = got;
+        return FT_OK;
+    }
+    const std::uint64_t deadline = now.Now() + std::uint64_t{open->readTimeoutMs} * 1000u;
+    while (now.Now() < deadline) {
+        std::uint64_t step = std::min(deadline - now.Now(), kReadStepMicros);
+        if (const auto next = device.Port().NextArrival(); next && *next > now.Now())
+            step = std::min(step, *next - now.Now());
         Clock().SleepMicros(step);
-        device.ApplyTimedFaults(Clock().NowMicros());
+        now.Forget();
+        device.ApplyTimedFaults(now);
         if (open->unplugs != device.Unplugs()) {
             *read = got;
             return FT_IO_ERROR;
         }
+        got += static_cast<std::uint32_t>(device.Port().Take(out + got, length - got, now));
+        if (got == length)
+            break;
     }
     *read = got;
     return FT_OK;
@@ -205,17 +217,19 @@ FT_STATUS CSimDriver::FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t leng
 FT_STATUS CSimDriver::FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued)
 {
     OpenHandle* open = nullptr;
-    if (const FT_STATUS status = EnterHandle(handle, "FT_GetQueueStatus", kHostCallMicros, open); status != FT_OK)
+    CCallTime now(Clock());
+    if (const FT_STATUS status = EnterHandle(handle, "FT_GetQueueStatus", kHostCallMicros, open, now); status != FT_OK)
         return status;
     if (queued == nullptr)
         return FT_INVALID_PARAMETER;
-    *queued = static_cast<std::uint32_t>(open->device->Port().Ready());
+    *queued = static_cast<std::uint32_t>(open->device->Port().Ready(now));
     return FT_OK;
 }
 
 FT_STATUS CSimDriver::FT_ListDevices(void* first, void* second, std::uint32_t flags)
 {
-    if (const FT_STATUS status = Enter("FT_ListDevices", kHostCallMicros); status != FT_OK)
+    CCallTime now(Clock());
+    if (const FT_STATUS status = Enter("FT_ListDevices", kHostCallMicros, now); status != FT_OK)
         return status;
     const std::vector<CSimDevice*> listed = Listed();
 

@@ -12,6 +12,7 @@
 //   FT_INVALID_PARAMETER.
 // Not thread-safe: one thread makes all calls, as the program does.
 #include "CallFaults.h"
+#include "CallTime.h"
 #include "SimDevice.h"
 #include "driver/FtDriver.h"
 #include "driver/ListedDetails.h"
@@ -62,9 +63,11 @@ private:
         std::uint32_t readTimeoutMs;
     };
 
-    // Charges the call's time and applies what is due; a status other than FT_OK ends the call.
-    FT_STATUS Enter(std::string_view function, std::uint64_t costMicros);
-    FT_STATUS EnterHandle(FT_HANDLE handle, std::string_view function, std::uint64_t costMicros, OpenHandle*& open);
+    // Charges the call's time and applies what is due at `now`, the time of the whole call; a
+    // status other than FT_OK ends the call.
+    FT_STATUS Enter(std::string_view function, std::uint64_t costMicros, CCallTime& now);
+    FT_STATUS EnterHandle(FT_HANDLE handle, std::string_view function, std::uint64_t costMicros, OpenHandle*& open,
+                          CCallTime& now);
     std::vector<CSimDevice*> Listed();
 
     std::vector<std::unique_ptr<CSimDevice>> m_devices;
