@@ -5,9 +5,12 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPalette>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -57,6 +60,51 @@ TEST_F(TemplateWindow, PinBoxesStandInTwoColumnsOfEightRowsPerGroup)
     EXPECT_LT(Group("GPIOL")->x(), Group("GPIOH")->x());
     EXPECT_TRUE(Group("Device")->geometry().contains(Button(IDC_OPEN_BUTTON)->geometry()));
     EXPECT_TRUE(Group("Device")->geometry().contains(Combo()->geometry()));
+}
+
+// A pin box paints what lies behind it itself: toggling boxes repaints them alone, never their
+// group box or the dialog, and the empty part of a box matches the group's interior beside it,
+// also after the palette changes.
+TEST_F(TemplateWindow, PinBoxesRepaintAloneOverTheirGroupsOwnLook)
+{
+    struct CPaints : QObject {
+        std::map<QObject*, int> count;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++count[watched];
+            return false;
+        }
+    } paints;
+    QCheckBox* box = Check(IDC_GPIOL_DATA0 + 2);
+    // Right of the indicator inside the box, and in the gap below it inside the group.
+    const auto insideAndBeside = [&] {
+        const QImage picture = m_window->grab().toImage();
+        const QPoint inside(box->geometry().right() - 1, box->geometry().center().y());
+        const QPoint beside(inside.x(), box->geometry().bottom() + 2);
+        return std::pair{picture.pixel(inside), picture.pixel(beside)};
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "as built" : "another palette");
+        const auto [inside, beside] = insideAndBeside();
+        EXPECT_EQ(QColor(inside).name().toStdString(), QColor(beside).name().toStdString());
+        QPalette palette = m_window->palette();
+        palette.setColor(QPalette::Window, QColor(200, 120, 40));
+        m_window->setPalette(palette);
+    }
+
+    QTest::qWait(20);
+    qApp->installEventFilter(&paints);
+    for (int round = 0; round < 3; ++round) {
+        for (int id = IDC_GPIOL_DATA0; id < IDC_GPIOL_DATA0 + 8; ++id)
+            m_window->SetCheck(id, round % 2 == 0 ? kChecked : kUnchecked);
+        QTest::qWait(20);
+    }
+    qApp->removeEventFilter(&paints);
+    EXPECT_GE(paints.count[box], 3);
+    EXPECT_EQ(paints.count[m_window.get()], 0) << "the dialog behind the boxes";
+    for (QGroupBox* group : m_window->findChildren<QGroupBox*>())
+        EXPECT_EQ(paints.count[group], 0) << group->title().toStdString();
 }
 
 TEST_F(TemplateWindow, SizeFollowsTheFontsDialogUnits)

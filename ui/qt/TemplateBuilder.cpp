@@ -1,5 +1,7 @@
 #include "TemplateBuilder.h"
 
+#include "OpaqueCheckBox.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -13,9 +15,9 @@ namespace {
 
 // A check box toggled by a click anywhere in its rectangle, as the platform's is; Qt's own takes
 // only clicks on the indicator and its text, and the pin boxes have no text.
-class CWholeCheckBox final : public QCheckBox {
+class CWholeCheckBox final : public COpaqueCheckBox {
 public:
-    using QCheckBox::QCheckBox;
+    using COpaqueCheckBox::COpaqueCheckBox;
 
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
