@@ -3,10 +3,22 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+
+namespace {
+// Looks a box keeps pictures of before it starts afresh (in use: a handful).
+constexpr std::size_t kMaxPictures = 16;
+} // namespace
 
 COpaqueCheckBox::COpaqueCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void COpaqueCheckBox::Invalidate()
+{
+    m_backdrop = QPixmap();
+    m_pictures.clear();
 }
 
 bool COpaqueCheckBox::event(QEvent* event)
@@ -20,14 +32,38 @@ bool COpaqueCheckBox::event(QEvent* event)
 
 void COpaqueCheckBox::paintEvent(QPaintEvent* event)
 {
-    if (m_backdrop.isNull() || m_backdrop.devicePixelRatio() != devicePixelRatioF())
+    if (!m_backdrop.isNull() && m_backdrop.devicePixelRatio() != devicePixelRatioF())
+        Invalidate();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.drawPixmap(0, 0, Picture(option));
+}
+
+QPixmap COpaqueCheckBox::Picture(const QStyleOptionButton& option)
+{
+    const auto state = static_cast<unsigned>(option.state);
+    for (const auto& [key, picture] : m_pictures)
+        if (key == state)
+            return picture;
+
+    if (m_backdrop.isNull())
         m_backdrop = TakeBackdrop();
+    QPixmap picture = m_backdrop.copy();
+    picture.setDevicePixelRatio(m_backdrop.devicePixelRatio());
     {
-        QPainter painter(this);
-        painter.setClipRegion(event->region());
-        painter.drawPixmap(0, 0, m_backdrop);
+        // As QCheckBox paints itself, through a painter set up from the widget.
+        QPainter painter(&picture);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setBackground(palette().brush(backgroundRole()));
+        painter.setFont(font());
+        style()->drawControl(QStyle::CE_CheckBox, &option, &painter, this);
     }
-    QCheckBox::paintEvent(event);
+    if (m_pictures.size() >= kMaxPictures)
+        m_pictures.clear();
+    m_pictures.emplace_back(state, picture);
+    return picture;
 }
 
 QPixmap COpaqueCheckBox::TakeBackdrop() const
@@ -66,10 +102,9 @@ void COpaqueCheckBox::changeEvent(QEvent* event)
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
     case QEvent::FontChange:
-    case QEvent::EnabledChange:
     case QEvent::ActivationChange:
     case QEvent::ParentChange:
-        InvalidateBackdrop();
+        Invalidate();
         break;
     default:
         break;
@@ -79,12 +114,12 @@ void COpaqueCheckBox::changeEvent(QEvent* event)
 
 void COpaqueCheckBox::moveEvent(QMoveEvent* event)
 {
-    InvalidateBackdrop();
+    Invalidate();
     QCheckBox::moveEvent(event);
 }
 
 void COpaqueCheckBox::resizeEvent(QResizeEvent* event)
 {
-    InvalidateBackdrop();
+    Invalidate();
     QCheckBox::resizeEvent(event);
 }

@@ -1,17 +1,21 @@
 #pragma once
-// A check box that paints what lies behind it itself, from a picture of its parent and the
-// siblings under it taken once. Qt then treats it as opaque: a toggle repaints this box alone,
-// not the group box and dialog behind it (the style's group frame loads a pixmap, and stats the
-// file's time, on every paint). The picture is taken again when anything it depends on changes.
+// A check box that paints what lies behind it itself, so that Qt treats it as opaque: a toggle
+// repaints this box alone, not the group box and dialog behind it (the style's group frame
+// loads a pixmap, and stats the file's time, on every paint). What it paints is a picture per
+// look (checked or not, enabled, focus, hover, ...): its parent and the siblings under it, the
+// box drawn by the style over them. The pictures are taken again when anything they depend on
+// changes (palette, style, font, activation, position, size).
 #include <QCheckBox>
 #include <QPixmap>
+#include <utility>
+#include <vector>
 
 class COpaqueCheckBox : public QCheckBox {
 public:
     COpaqueCheckBox(const QString& text, QWidget* parent);
 
-    // Forgets the picture of what lies behind, for the next paint to take it again.
-    void InvalidateBackdrop() { m_backdrop = QPixmap(); }
+    // Forgets the pictures, for the next paint to take them again.
+    void Invalidate();
 
 protected:
     bool event(QEvent* event) override;
@@ -22,6 +26,8 @@ protected:
 
 private:
     QPixmap TakeBackdrop() const;
+    QPixmap Picture(const class QStyleOptionButton& option);
 
     QPixmap m_backdrop;
+    std::vector<std::pair<unsigned, QPixmap>> m_pictures;  // by the style option's state bits
 };
