@@ -11,6 +11,11 @@ set(_pinvane_icons ${PROJECT_SOURCE_DIR}/res/icons/hicolor)
 if(TARGET pinvane)
   install(TARGETS pinvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The command-line program is built without the window too.
+if(TARGET pinvane-cli)
+  install(TARGETS pinvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${_pinvane_linux}/pinvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 install(FILES ${_pinvane_linux}/${PINVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_pinvane_linux}/${PINVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -32,8 +32,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 
 # Every library the program links directly must come from a package it depends on.
 depends=$(field Depends)
-objdump -p "$build/bin/pinvane" | awk '$1 == "NEEDED" {print $2}' >"$work/needed"
-ldd "$build/bin/pinvane" >"$work/ldd" 2>/dev/null || true
+objdump -p "$build/bin/pinvane" "$build/bin/pinvane-cli" | awk '$1 == "NEEDED" {print $2}' | sort -u >"$work/needed"
+ldd "$build/bin/pinvane" "$build/bin/pinvane-cli" >"$work/ldd" 2>/dev/null || true
 while IFS= read -r lib; do
   path=$(awk -v l="$lib" '$1 == l && $3 ~ /^\// {print $3}' "$work/ldd")
   [ -n "$path" ] || continue
@@ -46,7 +46,7 @@ done <"$work/needed"
 
 # The payload: the same files the install rules put in place.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
-for f in /usr/bin/pinvane /usr/share/applications/io.github.pinvane.Pinvane.desktop \
+for f in /usr/bin/pinvane /usr/bin/pinvane-cli /usr/share/man/man1/pinvane-cli.1 /usr/share/applications/io.github.pinvane.Pinvane.desktop \
          /usr/share/metainfo/io.github.pinvane.Pinvane.metainfo.xml /usr/lib/udev/rules.d/70-pinvane.rules \
          /usr/share/man/man1/pinvane.1 /usr/share/icons/hicolor/scalable/apps/io.github.pinvane.Pinvane.svg \
          /usr/share/icons/hicolor/16x16/apps/io.github.pinvane.Pinvane.png \
@@ -83,6 +83,8 @@ status=$?
 set -e
 [ $status -eq 0 ] || { problem "pinvane --version exited $status"; cat "$work/stderr" >&2; }
 [ "$out" = "pinvane 1.0.0.1" ] || problem "pinvane --version printed '$out'"
+out=$("$work/root/usr/bin/pinvane-cli" --simulate -d 0 get --numeric L0 2>&1) || problem "pinvane-cli from the package: $out"
+[ "$out" = "1" ] || problem "pinvane-cli get printed '$out'"
 
 [ $fail -eq 0 ] && echo "package $(basename "$deb") OK"
 exit $fail

@@ -34,6 +34,10 @@ for s in 16 32 48 256; do
   [ "$w x $h" = "$s x $s" ] || problem "${png#"$root"} is $w x $h"
 done
 
+if [ -x "$build/bin/pinvane-cli" ]; then
+  [ -x "$root/usr/bin/pinvane-cli" ] || problem "not installed: /usr/bin/pinvane-cli"
+  [ -f "$share/man/man1/pinvane-cli.1" ] || problem "not installed: /usr/share/man/man1/pinvane-cli.1"
+fi
 if [ -x "$build/bin/pinvane" ]; then
   [ -x "$root/usr/bin/pinvane" ] || problem "not installed: /usr/bin/pinvane"
 else

@@ -187,6 +187,18 @@ std::vector<VendorRequest> CEmulatedFtdi::VendorRequests() const
     return m_requests;
 }
 
+std::uint16_t CEmulatedFtdi::Outputs(int interface) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_interfaces.at(static_cast<std::size_t>(interface)).port.Processor().Outputs();
+}
+
+std::uint16_t CEmulatedFtdi::DrivenLevels(int interface) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_interfaces.at(static_cast<std::size_t>(interface)).port.Processor().Data();
+}
+
 std::uint8_t CEmulatedFtdi::BitMode(int interface) const
 {
     std::lock_guard lock(m_mutex);

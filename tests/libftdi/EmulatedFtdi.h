@@ -68,6 +68,9 @@ public:
 
     std::vector<VendorRequest> VendorRequests() const;
     std::uint8_t BitMode(int interface) const;
+    // The MPSSE's pin directions and driven levels (bit i: GPIOL i, bit 8+i: GPIOH i).
+    std::uint16_t Outputs(int interface) const;
+    std::uint16_t DrivenLevels(int interface) const;
 
 private:
     struct Interface {

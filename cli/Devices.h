@@ -1,0 +1,33 @@
+#pragma once
+// The listed devices and the choice of one by -d/--device.
+#include "ExitStatus.h"
+#include "PinNames.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct ListedDevice {
+    int index;
+    std::string description;
+    std::string serial;
+    ChipInfo chip;
+    std::string usbLocation;        // empty where the backend has none
+    std::optional<bool> openable;   // where the backend can tell
+};
+
+// Every device the current driver lists. Raises CFtException.
+std::vector<ListedDevice> ListAll();
+
+struct DeviceChoice {
+    const ListedDevice* device = nullptr;  // null: error and status say why
+    std::string error;
+    ExitStatus status = kExitDone;
+};
+
+// DEV: an index, serial:TEXT, usb:BUS-PORT or a description; none means the only device.
+DeviceChoice ChooseDevice(const std::vector<ListedDevice>& devices, const std::optional<std::string>& spec);
+
+} // namespace cli

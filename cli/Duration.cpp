@@ -1,0 +1,31 @@
+#include "Duration.h"
+
+#include <charconv>
+#include <limits>
+
+namespace cli {
+
+std::optional<std::uint64_t> ParseDuration(std::string_view text)
+{
+    std::uint64_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end == text.data())
+        return std::nullopt;
+    const std::string_view unit(end, static_cast<std::size_t>(text.data() + text.size() - end));
+    std::uint64_t scale = 0;
+    if (unit.empty() || unit == "ms")
+        scale = 1'000;
+    else if (unit == "us")
+        scale = 1;
+    else if (unit == "s")
+        scale = 1'000'000;
+    else if (unit == "m")
+        scale = 60'000'000;
+    else
+        return std::nullopt;
+    if (number > std::numeric_limits<std::uint64_t>::max() / scale)
+        return std::nullopt;
+    return number * scale;
+}
+
+} // namespace cli

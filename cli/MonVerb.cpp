@@ -1,0 +1,154 @@
+#include "ReadingSink.h"
+#include "Stop.h"
+#include "Verbs.h"
+#include "driver/Clock.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace cli {
+
+namespace {
+
+std::string Seconds(std::uint64_t micros)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu.%09llu", static_cast<unsigned long long>(micros / 1'000'000),
+                  static_cast<unsigned long long>(micros % 1'000'000 * 1'000));
+    return text;
+}
+
+// The wall time of the edge, for %U and %L.
+std::string WallTime(bool utc)
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto nanos =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count() % 1'000'000'000;
+    std::tm parts{};
+    if (utc)
+        gmtime_r(&seconds, &parts);
+    else
+        localtime_r(&seconds, &parts);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &parts);
+    char text[48];
+    std::snprintf(text, sizeof text, "%s.%09lld%s", date, static_cast<long long>(nanos), utc ? "Z" : "");
+    return text;
+}
+
+// The edges of the watched pins, printed in gpiomon's shape or by -F, or as JSON.
+class CEdgePrinter final : public IReadingSink {
+public:
+    CEdgePrinter(CSession& session, std::vector<int> pins, std::vector<std::string> names)
+        : m_session(session), m_pins(std::move(pins)), m_names(std::move(names))
+    {
+    }
+
+    void OnReading(const Reading& reading) override
+    {
+        if (!m_previous) {
+            m_previous = reading.levels;
+            if (m_session.options.initialState)
+                PrintLevels(m_session, m_pins, m_names, reading.levels, reading.micros);
+            return;
+        }
+        const std::uint16_t changed = *m_previous ^ reading.levels;
+        m_previous = reading.levels;
+        for (std::size_t i = 0; i < m_pins.size() && !Done(); ++i) {
+            const int pin = m_pins[i];
+            if (((changed >> pin) & 1u) == 0)
+                continue;
+            const bool rising = (reading.levels >> pin) & 1u;
+            const std::string& edges = m_session.options.edges;
+            if ((rising && edges == "falling") || (!rising && edges == "rising"))
+                continue;
+            Print(i, rising, reading.micros);
+            ++m_events;
+        }
+    }
+
+    bool Done() const { return m_session.options.numEvents && m_events >= *m_session.options.numEvents; }
+    std::uint64_t Events() const { return m_events; }
+
+private:
+    void Print(std::size_t i, bool rising, std::uint64_t micros)
+    {
+        const int pin = m_pins[i];
+        const std::string name = i < m_names.size() ? m_names[i] : PinName(pin);
+        m_session.out.Object({{"time", static_cast<double>(micros) / 1e6},
+                              {"edge", rising ? "rising" : "falling"},
+                              {"pin", PinName(pin)},
+                              {"offset", pin},
+                              {"value", rising ? 1 : 0}});
+        if (m_session.out.Json())
+            return;
+        if (!m_session.options.format) {
+            m_session.out.Line(Seconds(micros) + "\t" + (rising ? "rising" : "falling") + "\t\"" + Printable(name) + "\"");
+            return;
+        }
+        const std::string& format = *m_session.options.format;
+        std::string line;
+        for (std::size_t k = 0; k < format.size(); ++k) {
+            if (format[k] != '%' || k + 1 == format.size()) {
+                line += format[k];
+                continue;
+            }
+            switch (format[++k]) {
+            case 'o': line += std::to_string(pin); break;
+            case 'l': line += Printable(name); break;
+            case 'c': line += Printable(m_session.Device().description); break;
+            case 'e': line += rising ? "1" : "2"; break;
+            case 'E': line += rising ? "rising" : "falling"; break;
+            case 'S': line += Seconds(micros); break;
+            case 'U': line += WallTime(true); break;
+            case 'L': line += WallTime(false); break;
+            case '%': line += '%'; break;
+            default: line += '%'; line += format[k]; break;  // unknown codes stay as written
+            }
+        }
+        m_session.out.Line(line);
+    }
+
+    CSession& m_session;
+    std::vector<int> m_pins;
+    std::vector<std::string> m_names;
+    std::optional<std::uint16_t> m_previous;
+    std::uint64_t m_events = 0;
+};
+
+} // namespace
+
+int Mon(CSession& session)
+{
+    const std::vector<int> pins = session.PinsOf(session.options.operands);
+    CEdgePrinter printer(session, pins, session.options.operands);
+    // Every reading goes to each sink in turn; a recorder (a VCD file, say) is one more here.
+    std::vector<IReadingSink*> sinks = {&printer};
+
+    CPinChannel channel = session.Open();  // watching drives nothing: every pin stays an input
+    std::uint64_t lastEdge = Clock().NowMicros();
+    std::uint64_t eventsBefore = 0;
+    while (!StopRequested() && !printer.Done()) {
+        const std::uint64_t started = Clock().NowMicros();
+        const Reading reading{started, channel.Exchange(), channel.direction, channel.driven};
+        for (IReadingSink* sink : sinks)
+            sink->OnReading(reading);
+        if (printer.Events() != eventsBefore) {
+            eventsBefore = printer.Events();
+            lastEdge = reading.micros;
+        } else if (session.options.idleMicros && reading.micros - lastEdge >= *session.options.idleMicros) {
+            break;
+        }
+        if (session.options.periodMicros > 0) {
+            const std::uint64_t spent = Clock().NowMicros() - started;
+            if (spent < session.options.periodMicros && !WaitMicros(session.options.periodMicros - spent))
+                break;
+        }
+    }
+    return kExitDone;
+}
+
+} // namespace cli

@@ -1,0 +1,30 @@
+#include "Output.h"
+
+namespace cli {
+
+void COutput::Line(const std::string& text)
+{
+    if (!m_json)
+        m_out << text << '\n' << std::flush;
+}
+
+void COutput::Object(const nlohmann::json& object)
+{
+    if (m_json)
+        m_out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
+}
+
+void COutput::Message(const std::string& text) { m_err << "pinvane-cli: " << text << '\n' << std::flush; }
+
+std::string Printable(const std::string& text)
+{
+    std::string printable = text;
+    for (char& c : printable) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            c = '?';
+    }
+    return printable;
+}
+
+} // namespace cli

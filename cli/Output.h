@@ -1,0 +1,31 @@
+#pragma once
+// Where the verbs write: text lines or JSON Lines on standard output, messages on standard error.
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+#include <string>
+
+namespace cli {
+
+class COutput {
+public:
+    COutput(std::ostream& out, std::ostream& err, bool json) : m_out(out), m_err(err), m_json(json) {}
+
+    bool Json() const { return m_json; }
+    // One line of text (text mode only; nothing in JSON mode).
+    void Line(const std::string& text);
+    // One JSON object on its line (JSON mode only). Text that is not UTF-8 is replaced, never thrown on.
+    void Object(const nlohmann::json& object);
+    // A message on standard error, after the program's name.
+    void Message(const std::string& text);
+
+private:
+    std::ostream& m_out;
+    std::ostream& m_err;
+    bool m_json;
+};
+
+// Device texts reach the terminal only without their control bytes.
+std::string Printable(const std::string& text);
+
+} // namespace cli

@@ -1,0 +1,31 @@
+#pragma once
+// The board-test language of `run`: one command per line, '#' starts a comment.
+//   set PIN=VALUE...     drive pins (VALUE as for the set verb; in = input)
+//   get [PIN]...         print the levels
+//   expect PIN=VALUE...  the pins must read so (in is no level here); names each pin that differs
+//   wait DUR             pause
+//   toggle PIN...        change the level of outputs
+#include "PinNames.h"
+#include "Session.h"
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+struct ScriptStep {
+    int line;
+    std::string command;  // set, get, expect, wait, toggle
+    std::string text;     // the line as written, without its comment
+    std::vector<std::pair<int, PinValue>> assignments;  // set, expect
+    std::vector<int> pins;                              // get, toggle
+    std::vector<std::string> names;                     // get: as written
+    std::uint64_t micros = 0;                           // wait
+};
+
+// The whole script, read before anything runs; CliExit(usage) "NAME:LINE: fault" on the first fault.
+std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name, const ChipInfo& chip);
+
+} // namespace cli

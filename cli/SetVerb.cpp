@@ -1,0 +1,68 @@
+#include "Verbs.h"
+
+#include "Stop.h"
+#include "mpsse/DriveMismatch.h"
+
+namespace cli {
+
+int ReportMismatches(CSession& session, const CPinChannel& channel, std::uint16_t levels)
+{
+    const std::uint16_t mismatched = MismatchedOutputs(channel.direction, channel.driven, levels);
+    int count = 0;
+    for (int pin = 0; pin < kPinCount; ++pin) {
+        if (((mismatched >> pin) & 1u) == 0)
+            continue;
+        ++count;
+        const bool driven = (channel.driven >> pin) & 1u;
+        session.out.Message(PinName(pin) + " is driven " + (driven ? "high" : "low") + " but reads " +
+                            (driven ? "low" : "high"));
+        session.out.Object({{"mismatch", PinName(pin)}, {"driven", driven ? 1 : 0}, {"read", driven ? 0 : 1}});
+    }
+    return count;
+}
+
+int Set(CSession& session)
+{
+    const ChipInfo& chip = session.Device().chip;
+    std::uint16_t direction = 0;
+    std::uint16_t driven = 0;
+    for (const std::string& operand : session.options.operands) {
+        const auto [pin, value] = ParseAssignment(operand, chip);
+        const auto bit = static_cast<std::uint16_t>(1u << pin);
+        direction = static_cast<std::uint16_t>(value == PinValue::Input ? direction & ~bit : direction | bit);
+        driven = static_cast<std::uint16_t>(value == PinValue::High ? driven | bit : driven & ~bit);
+    }
+
+    CPinChannel channel = session.Open();
+    channel.direction = direction;
+    channel.driven = driven;
+    int mismatches = ReportMismatches(session, channel, channel.Exchange());
+
+    const auto& periods = session.options.toggleMicros;
+    if (!periods.empty()) {
+        // gpioset's toggling: after each period the outputs change level; a last period of 0
+        // ends the sequence, any other repeats it until a stop.
+        const bool repeat = periods.back() != 0;
+        bool running = true;
+        do {
+            for (std::size_t i = 0; i < periods.size() && running; ++i) {
+                if (i + 1 == periods.size() && !repeat)
+                    break;
+                running = WaitMicros(periods[i]);
+                if (!running)
+                    break;
+                channel.driven = static_cast<std::uint16_t>(channel.driven ^ channel.direction);
+                mismatches += ReportMismatches(session, channel, channel.Exchange());
+            }
+        } while (repeat && running);
+        if (!repeat && session.options.holdMicros)
+            WaitMicros(*session.options.holdMicros);
+    } else if (session.options.holdMicros) {
+        WaitMicros(*session.options.holdMicros);
+    } else {
+        WaitForStop();
+    }
+    return mismatches > 0 ? kExitDifference : kExitDone;
+}
+
+} // namespace cli

@@ -1,0 +1,348 @@
+// pinvane-cli's verbs on the simulated chip, run in-process on a virtual clock.
+#include "cli/Cli.h"
+#include "cli/Duration.h"
+#include "cli/Stop.h"
+#include "driver/VirtualClock.h"
+#include "sim/Bench.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Every line on its own is one JSON object.
+std::vector<json> Objects(const std::string& text)
+{
+    std::vector<json> objects;
+    for (const std::string& line : Lines(text)) {
+        objects.push_back(json::parse(line));
+        EXPECT_TRUE(objects.back().is_object()) << line;
+    }
+    return objects;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    struct Result {
+        int status;
+        std::string out;
+        std::string err;
+    };
+
+    void Use(sim::Bench& bench) { sim = bench.Build(); }
+
+    Result Run(std::vector<std::string> args, const std::string& input = "")
+    {
+        std::istringstream in(input);
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = cli::RunCli(args, in, out, err, sim.get());
+        return {status, out.str(), err.str()};
+    }
+
+    void TearDown() override { cli::ClearStop(); }
+
+    CVirtualClock clock;
+    CScopedClock clockScope{clock};
+    std::unique_ptr<sim::CSimDriver> sim;
+};
+
+TEST_F(Cli, DetectListsEveryDeviceAsTextAndJson)
+{
+    Use(sim::Bench().Ft232h("Board", "S1").Ft2232h("Dual", "S2").Ft232r("Uart", "S3"));
+    const Result text = Run({"detect"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(Lines(text.out), (std::vector<std::string>{
+                                   "0\t\"Board\"\tserial=S1\tchip=FT232H\taccess=yes",
+                                   "1\t\"Dual A\"\tserial=S2A\tchip=FT2232H\taccess=yes",
+                                   "2\t\"Dual B\"\tserial=S2B\tchip=FT2232H\taccess=yes",
+                                   "3\t\"Uart\"\tserial=S3\tchip=FT232R\taccess=yes",
+                               }));
+    const std::vector<json> objects = Objects(Run({"detect", "--json"}).out);
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[1], json::parse(R"({"index":1,"description":"Dual A","serial":"S2A","chip":"FT2232H",
+                                          "usb":null,"openable":true})"));
+}
+
+TEST_F(Cli, TheDeviceIsChosenByIndexDescriptionOrSerialAndNeverGuessed)
+{
+    // Two boards with the same description: by index or serial, never by the shared text.
+    Use(sim::Bench().Ft232h("Twin", "T1").Hold("GPIOL0", sim::Low).Ft232h("Twin", "T2").Ft232h("Solo", "S1"));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // what get L0 prints
+    };
+    const Case cases[] = {
+        {{"get", "L0", "-d", "0"}, 0, "\"L0\"=inactive\n"},
+        {{"get", "L0", "--device=1"}, 0, "\"L0\"=active\n"},
+        {{"get", "L0", "-d", "serial:T1"}, 0, "\"L0\"=inactive\n"},
+        {{"get", "L0", "-dserial:T2"}, 0, "\"L0\"=active\n"},
+        {{"get", "L0", "-d", "Solo"}, 0, "\"L0\"=active\n"},
+        {{"get", "L0", "-d", "Twin"}, 4, ""},
+        {{"get", "L0"}, 4, ""},
+        {{"get", "L0", "-d", "7"}, 4, ""},
+        {{"get", "L0", "-d", "serial:none"}, 4, ""},
+        {{"get", "L0", "-d", "usb:1-2"}, 4, ""},  // the simulated chip has no USB location
+        {{"get", "L0", "-d", "Nothing"}, 4, ""},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.args);
+        SCOPED_TRACE(c.args.back() + ": " + r.err);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err.empty(), c.status == 0);
+    }
+    const Result ambiguous = Run({"get", "-d", "Twin"});
+    EXPECT_EQ(ambiguous.err, "pinvane-cli: 2 devices described as \"Twin\"; choose one by index or serial:TEXT:\n"
+                             "  0\t\"Twin\"\tserial T1\n"
+                             "  1\t\"Twin\"\tserial T2\n");
+}
+
+TEST_F(Cli, GetReadsThePinsInGpiogetsShapes)
+{
+    Use(sim::Bench().Ft232h("Board").Hold("GPIOL1", sim::Low).Hold("ACBUS7", sim::Low));
+    EXPECT_EQ(Run({"get", "L1", "adbus0", "H7"}).out, "\"L1\"=inactive \"adbus0\"=active \"H7\"=inactive\n");
+    EXPECT_EQ(Run({"get", "--numeric", "L1", "L0"}).out, "0 1\n");
+    EXPECT_EQ(Run({"get", "--numeric"}).out, "1 0 1 1 1 1 1 1 1 1 1 1 1 1 1 0\n");
+    const std::vector<json> objects = Objects(Run({"get", "--json", "L1", "H7"}).out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]["pins"], json::parse(R"({"L1":0,"H7":0})"));
+    EXPECT_EQ(objects[0]["levels"], 0x7FFD);
+    const Result unknown = Run({"get", "L8"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "pinvane-cli: unknown pin 'L8' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7)\n");
+}
+
+TEST_F(Cli, TheChipsOwnNamesFollowTheInterface)
+{
+    Use(sim::Bench().Ft2232h("Dual").Interface(1).Hold("BDBUS2", sim::Low));
+    EXPECT_EQ(Run({"get", "-d", "Dual B", "BDBUS2", "L2"}).out, "\"BDBUS2\"=inactive \"L2\"=inactive\n");
+    EXPECT_EQ(Run({"get", "-d", "Dual B", "ADBUS2"}).status, 2);
+    const std::vector<std::string> info = Lines(Run({"info", "-d", "Dual B"}).out);
+    ASSERT_EQ(info.size(), 19u);
+    EXPECT_EQ(info[0], "\"Dual B\" FT2232H - 16 pins:");
+    EXPECT_EQ(info[1], "\tGPIOL (BDBUS0-7): 8 pins, each an input or an output");
+    EXPECT_EQ(info[3], "\tpin  0:\tL0\tBDBUS0\tinput/output");
+    EXPECT_EQ(info[18], "\tpin 15:\tH7\tBCBUS7\tinput/output");
+}
+
+TEST_F(Cli, SetDrivesTheNamedPinsReportsWhatReadsOtherwiseAndLeavesThemDriven)
+{
+    Use(sim::Bench().Ft232h("Board").Loopback().Hold("GPIOL2", sim::Low));
+    const Result r = Run({"set", "--hold-period", "20ms", "L0=1", "L1=off", "L2=high", "H3=active", "L4=in"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "pinvane-cli: L2 is driven high but reads low\n");
+    // After the program the chip still drives what it was told: closing resets nothing.
+    const auto& processor = sim->Device(0).Port().Processor();
+    EXPECT_EQ(processor.Outputs(), 0x0807u);
+    EXPECT_FALSE(sim->Device(0).IsOpen());
+
+    EXPECT_EQ(Run({"set", "--hold-period=0", "L0=1"}).status, 0);
+    const std::vector<json> objects = Objects(Run({"set", "--json", "--hold-period=0", "L2=1"}).out);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0], json::parse(R"({"mismatch":"L2","driven":1,"read":0})"));
+}
+
+TEST_F(Cli, SetHoldsUntilAStopAndTogglesByPeriods)
+{
+    Use(sim::Bench().Ft232h("Board").Loopback());
+    cli::RequestStop();  // as SIGTERM before the hold: the hold ends at once, the device is closed
+    EXPECT_EQ(Run({"set", "L0=1"}).status, 0);
+    EXPECT_FALSE(sim->Device(0).IsOpen());
+    cli::ClearStop();
+
+    // 10 ms, toggle, 10 ms, toggle, then the closing 0: two toggles, back where it started.
+    const std::uint64_t start = clock.NowMicros();
+    EXPECT_EQ(Run({"set", "-t", "10ms,10ms,0", "L0=1", "L1=0"}).status, 0);
+    EXPECT_GE(clock.NowMicros() - start, 20'000u);
+    EXPECT_EQ(sim->Device(0).Port().Processor().Data() & 0x3u, 0x1u);
+    EXPECT_EQ(Run({"set", "--toggle=5,0", "L0=1", "L1=0"}).status, 0);
+    EXPECT_EQ(sim->Device(0).Port().Processor().Data() & 0x3u, 0x2u);
+}
+
+TEST_F(Cli, MonPrintsEveryEdgeOfASquareWave)
+{
+    Use(sim::Bench().Ft232h("Board").SquareWave("GPIOL4", 20));
+    const Result r = Run({"mon", "L4", "H0", "-n", "4"});
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NE(lines[i].find("\t\"L4\""), std::string::npos) << lines[i];
+        if (i > 0) {
+            EXPECT_NE(lines[i].find("rising"), lines[i - 1].find("rising")) << "edges alternate";
+        }
+    }
+
+    const Result formatted = Run({"mon", "L4", "-n", "2", "-I", "-e", "falling", "-F", "%e %o %l %c %E %%"});
+    const std::vector<std::string> f = Lines(formatted.out);
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_TRUE(f[0] == "\"L4\"=active" || f[0] == "\"L4\"=inactive") << f[0];
+    EXPECT_EQ(f[1], "2 4 L4 Board falling %");
+    EXPECT_EQ(f[2], "2 4 L4 Board falling %");
+
+    const std::vector<json> edges = Objects(Run({"mon", "--json", "L4", "-n", "2"}).out);
+    ASSERT_EQ(edges.size(), 2u);
+    EXPECT_EQ(edges[0]["pin"], "L4");
+    EXPECT_EQ(edges[0]["offset"], 4);
+    EXPECT_NE(edges[0]["edge"], edges[1]["edge"]);
+    EXPECT_GT(edges[1]["time"].get<double>(), edges[0]["time"].get<double>());
+}
+
+TEST_F(Cli, MonEndsAfterTheIdleTimeOutAndOnAnUnplug)
+{
+    Use(sim::Bench().Ft232h("Still").Ft232h("Leaving").UnplugAfterMs(50));
+    const std::uint64_t start = clock.NowMicros();
+    const Result idle = Run({"mon", "-d", "Still", "--idle-timeout", "100ms", "--period", "5ms"});
+    EXPECT_EQ(idle.status, 0);
+    EXPECT_EQ(idle.out, "");
+    EXPECT_GE(clock.NowMicros() - start, 100'000u);
+
+    const Result unplugged = Run({"mon", "-d", "Leaving"});
+    EXPECT_EQ(unplugged.status, 1);
+    EXPECT_EQ(unplugged.err, "pinvane-cli: FT_Write : FT_IO_ERROR (Sta=4)\n");
+}
+
+TEST_F(Cli, RunExecutesAScriptAndNamesEachPinThatDiffers)
+{
+    Use(sim::Bench().Ft232h("Board").Loopback().Hold("GPIOH5", sim::Low));
+    const std::string script = "# loopback check\n"
+                               "set L0=1 L5=1\n"
+                               "expect H0=1   # wired to L0\n"
+                               "wait 5ms\n"
+                               "expect H5=high L0=0\n"
+                               "toggle L0\n"
+                               "get H0\n";
+    const Result r = Run({"run", "-"}, script);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "line 5: H5 reads low, expected high (an input)\n"
+                     "line 5: L0 reads high, expected low (driven high)\n"
+                     "\"H0\"=inactive\n");
+    // Each set and toggle reads back, and says again what still differs.
+    EXPECT_EQ(r.err, "pinvane-cli: L5 is driven high but reads low\n"
+                     "pinvane-cli: L5 is driven high but reads low\n"
+                     "pinvane-cli: 1 expect failed\n");
+
+    const std::vector<json> steps = Objects(Run({"run", "--json", "-"}, "set L0=1\nexpect H0=1\n").out);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[1]["line"], 2);
+    EXPECT_EQ(steps[1]["command"], "expect");
+    EXPECT_EQ(steps[1]["ok"], true);
+    EXPECT_EQ(steps[2], json::parse(R"({"result":"pass","steps":2,"failed":0})"));
+}
+
+TEST_F(Cli, AScriptFaultNamesItsLineAndNothingRuns)
+{
+    Use(sim::Bench().Ft232h("Board").Loopback());
+    struct Case {
+        std::string script;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"set L0=1\nsett L1=1\n", "pinvane-cli: -:2: unknown command 'sett' (set, get, expect, wait, toggle)\n"},
+        {"\n\nexpect L9=1\n", "pinvane-cli: -:3: unknown pin 'L9'\n"},
+        {"expect L0=in\n", "pinvane-cli: -:1: expect takes a level, not 'in'\n"},
+        {"wait soon\n", "pinvane-cli: -:1: wait needs one period (a number of ms, or with us, ms, s or m)\n"},
+        {"set L0=maybe\n", "pinvane-cli: -:1: invalid value 'maybe' (1/0, high/low, on/off, active/inactive, in)\n"},
+        {"toggle L0\n", "pinvane-cli: -:1: L0 is not an output\n"},  // found when it runs
+    };
+    for (const Case& c : cases) {
+        const Result r = Run({"run", "-"}, c.script);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(sim->Device(0).Port().Processor().Outputs(), 0u) << "the faulty scripts drove nothing";
+    EXPECT_EQ(Run({"run", "/nonexistent/script"}).status, 2);
+}
+
+TEST_F(Cli, ProbeFindsStuckAndTiedPins)
+{
+    Use(sim::Bench()
+            .Ft232h("Board")
+            .Wire("GPIOL0", "GPIOL1")
+            .Hold("GPIOL2", sim::Low)
+            .Hold("GPIOL3", sim::High)
+            .Ft232h("Clean"));
+    const Result r = Run({"probe", "-d", "Board", "L0", "L1", "L2", "L3", "L4"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"pin  chip    result     with",
+                                                      "L0   ADBUS0  tied       L1",
+                                                      "L1   ADBUS1  tied       L0",
+                                                      "L2   ADBUS2  stuck-low",
+                                                      "L3   ADBUS3  stuck-high",
+                                                      "L4   ADBUS4  ok"}));
+    EXPECT_EQ(sim->Device(0).Port().Processor().Outputs(), 0u) << "every pin an input again";
+
+    const std::vector<json> rows = Objects(Run({"probe", "-d", "Board", "--json", "L0", "L1"}).out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], json::parse(R"({"pin":"L0","chip_name":"ADBUS0","result":"tied","tied":["L1"]})"));
+    EXPECT_EQ(rows[2], json::parse(R"({"result":"fail","pins":2,"faults":2})"));
+
+    EXPECT_EQ(Run({"probe", "-d", "Clean"}).status, 0);
+}
+
+TEST_F(Cli, DriverFailuresAndSyncFaultsHaveTheirOwnStatus)
+{
+    Use(sim::Bench().Ft232h("Mute").Mute().Ft232r("Uart").Ft232h("Broken").Fail("FT_OpenEx", FT_DEVICE_NOT_OPENED));
+    const Result mute = Run({"get", "-d", "Mute"});
+    EXPECT_EQ(mute.status, 6);
+    EXPECT_EQ(mute.err, "pinvane-cli: MPSSE sync fault.\n");
+    EXPECT_EQ(Run({"probe", "-d", "Uart"}).status, 6);
+    const Result broken = Run({"set", "-d", "Broken", "L0=1"});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err, "pinvane-cli: FT_OpenEx : FT_DEVICE_NOT_OPENED (Sta=3)\n");
+    EXPECT_FALSE(sim->Device(0).IsOpen());
+}
+
+TEST_F(Cli, UsageErrorsAreStatusTwo)
+{
+    Use(sim::Bench().Ft232h("Board"));
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "no verb given (detect, info, get, set, mon, run or probe)"},
+        {{"blink"}, "unknown verb 'blink' (detect, info, get, set, mon, run or probe)"},
+        {{"get", "--bogus"}, "unknown option '--bogus'"},
+        {{"get", "--numeric", "-d"}, "--device needs a value"},
+        {{"get", "-n", "3"}, "--num-events is an option of 'mon', not of 'get'"},
+        {{"set"}, "set needs at least one PIN=VALUE"},
+        {{"set", "L0"}, "'L0' is not PIN=VALUE"},
+        {{"set", "--hold-period", "5x", "L0=1"}, "invalid period '5x' for --hold-period (a number of ms, or with us, ms, s or m)"},
+        {{"mon", "-n", "0"}, "invalid number of events '0'"},
+        {{"mon", "-e", "up"}, "invalid edges 'up' (rising, falling or both)"},
+        {{"detect", "-d", "0"}, "detect lists every device; it takes no --device"},
+        {{"run"}, "run needs one script file, or - for standard input"},
+    };
+    for (const auto& [args, error] : cases) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.status, 2) << error;
+        EXPECT_EQ(Lines(r.err).front(), "pinvane-cli: " + error);
+    }
+    EXPECT_EQ(Run({"--help"}).status, 0);
+    EXPECT_EQ(Run({"--version"}).out, "pinvane-cli 1.0.0.1\n");
+}
+
+TEST(CliDuration, ParsesLibgpiodPeriods)
+{
+    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
+        {"10", 10'000},     {"10ms", 10'000}, {"250us", 250}, {"2s", 2'000'000}, {"1m", 60'000'000},
+        {"0", 0},           {"", std::nullopt}, {"ms", std::nullopt}, {"5 ms", std::nullopt}, {"-1", std::nullopt},
+        {"3h", std::nullopt}, {"99999999999999999999", std::nullopt}, {"18446744073709551615s", std::nullopt},
+    };
+    for (const auto& [text, micros] : cases)
+        EXPECT_EQ(cli::ParseDuration(text), micros) << text;
+}
+
+} // namespace
