@@ -1,7 +1,7 @@
 #include "Cli.h"
 
 #include "Verbs.h"
-#include "driver/FtDeviceDetails.h"
+#include "driver/ListedDetails.h"
 #include "driver/FtException.h"
 #include "driver/table/DriverTable.h"
 
@@ -34,7 +34,7 @@ int Dispatch(CSession& session, std::istream& in)
 // A failed open that the backend knows was refused for access is exit 5; any other failure 1.
 int StatusOfFailure(const CFtException& failure)
 {
-    auto* details = dynamic_cast<IFtDeviceDetails*>(&FtDriver());
+    auto* details = dynamic_cast<IFtOpenDenial*>(&FtDriver());
     if (failure.m_function == "FT_OpenEx" && details != nullptr && details->LastOpenDenied())
         return kExitAccessDenied;
     return kExitDriverFailed;

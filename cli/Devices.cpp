@@ -2,7 +2,7 @@
 
 #include "Output.h"
 #include "driver/FtDevice.h"
-#include "driver/FtDeviceDetails.h"
+#include "driver/ListedDetails.h"
 #include "driver/FtDriver.h"
 
 #include <array>
@@ -14,14 +14,11 @@ std::vector<ListedDevice> ListAll()
 {
     std::array<FtDeviceInfo, 16> entries{};
     CFtDevice::ListDevices(entries.data(), static_cast<std::int32_t>(entries.size()));
-    auto* details = dynamic_cast<IFtDeviceDetails*>(&FtDriver());
     std::vector<ListedDevice> devices;
     for (const FtDeviceInfo& entry : entries) {
         if (entry.nIndex < 0)
             continue;
-        FtDeviceDetails more;
-        if (details != nullptr)
-            more = details->DeviceDetails(static_cast<std::uint32_t>(entry.nIndex));
+        const FtListedDetails more = ListedDetailsOf(entry.nIndex);
         devices.push_back(ListedDevice{entry.nIndex, entry.szDescription, entry.szSerialNumber,
                                        ChipOf(more.chip, entry.szDescription), more.usbLocation, more.openable});
     }

@@ -10,7 +10,7 @@ namespace cli {
 CPinChannel::CPinChannel(const ListedDevice& device, bool openBySerial)
 {
     if (openBySerial)
-        BringUpMpsseBySerial(m_device, device.serial.c_str());
+        BringUpMpsse(m_device, device.serial.c_str(), FT_OPEN_BY_SERIAL_NUMBER);
     else
         BringUpMpsse(m_device, device.description.c_str());
     if (SyncMpsse(m_device, mpsse::kSyncTimeoutMs) == 0)

@@ -3,11 +3,13 @@
 // chip and where it sits on the USB. The vendor's eleven calls carry neither, so a backend that
 // knows them offers this interface beside IFtDriver; the texts are empty where unknown.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct FtListedDetails {
     std::string chip;         // "FT232H", "FT2232H", ...
     std::string usbLocation;  // bus and port path, as "1-4.2"
+    std::optional<bool> openable;  // whether this user may open it, where the backend can tell
 };
 
 class IFtListedDetails {
@@ -17,6 +19,16 @@ public:
 
 protected:
     ~IFtListedDetails() = default;
+};
+
+// A backend that knows why an open failed offers this too.
+class IFtOpenDenial {
+public:
+    // Whether the latest FT_OpenEx failed because this user may not open the device.
+    virtual bool LastOpenDenied() const = 0;
+
+protected:
+    ~IFtOpenDenial() = default;
 };
 
 // The details of the current driver's listed device; empty when the driver does not tell.

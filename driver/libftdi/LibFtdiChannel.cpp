@@ -29,8 +29,10 @@ constexpr std::uint64_t kStopPollMicros = 10000;
 
 } // namespace
 
-FT_STATUS CLibFtdiChannel::Open(const std::string& text, bool bySerialNumber, std::unique_ptr<CLibFtdiChannel>& channel)
+FT_STATUS CLibFtdiChannel::Open(const std::string& text, bool bySerialNumber, std::unique_ptr<CLibFtdiChannel>& channel,
+                                bool& denied)
 {
+    denied = false;
     std::unique_ptr<CLibFtdiChannel> self(new CLibFtdiChannel);
     self->m_ftdi = ftdi_new();
     if (self->m_ftdi == nullptr)
@@ -64,6 +66,7 @@ FT_STATUS CLibFtdiChannel::Open(const std::string& text, bool bySerialNumber, st
             if (why != 0)
                 detail += std::string(": ") + libusb_error_name(why);
             PrintAccessDeniedHint("cannot open \"" + text + "\"", detail);
+            denied = true;
         }
         return StatusFromFtdi(FtdiCall::OpenDev, opened, why);
     }

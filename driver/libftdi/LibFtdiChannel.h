@@ -20,7 +20,9 @@ public:
 
     // Opens the first interface whose listed description (or serial number) is text: claims
     // it, detaching the kernel's serial driver from it alone until Close.
-    static FT_STATUS Open(const std::string& text, bool bySerialNumber, std::unique_ptr<CLibFtdiChannel>& channel);
+    // denied: whether the failure was a refusal of access (the hint is printed then).
+    static FT_STATUS Open(const std::string& text, bool bySerialNumber, std::unique_ptr<CLibFtdiChannel>& channel,
+                          bool& denied);
 
     // Releases the interface (the kernel driver re-attaches) and frees everything.
     void Close();

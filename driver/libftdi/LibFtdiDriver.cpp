@@ -13,6 +13,16 @@ namespace {
 // A name handed to FT_OpenEx is a listed text; anything longer than this is no listed text.
 constexpr std::size_t kNameLimit = 256;
 
+// Reading the strings opens the device: that it worked, or was refused, tells the access.
+std::optional<bool> Openable(const FtdiInterfaceEntry& entry)
+{
+    if (entry.stringError == 0)
+        return true;
+    if (entry.stringError == LIBUSB_ERROR_ACCESS)
+        return false;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::unique_ptr<IFtDriver> CreateLibFtdiDriver() { return std::make_unique<CLibFtdiDriver>(); }
@@ -30,7 +40,8 @@ FT_STATUS CLibFtdiDriver::FT_OpenEx(const void* name, std::uint32_t flags, FT_HA
     const char* text = static_cast<const char*>(name);
     std::unique_ptr<CLibFtdiChannel> channel;
     const FT_STATUS status =
-        CLibFtdiChannel::Open(std::string(text, strnlen(text, kNameLimit)), flags == FT_OPEN_BY_SERIAL_NUMBER, channel);
+        CLibFtdiChannel::Open(std::string(text, strnlen(text, kNameLimit)), flags == FT_OPEN_BY_SERIAL_NUMBER, channel,
+                              m_lastOpenDenied);
     if (status != FT_OK)
         return status;  // the caller's handle stays as it was
     const std::uintptr_t id = m_nextHandle++;
@@ -123,7 +134,7 @@ FT_STATUS CLibFtdiDriver::Relist()
         status = devices.Enumerate(ftdi);
         // A device that refuses access is listed quietly: the hint comes with each failed open.
         for (const FtdiInterfaceEntry& entry : devices.Entries())
-            m_listed.push_back({entry.description, entry.serialNumber, {entry.chip, entry.usbLocation}});
+            m_listed.push_back({entry.description, entry.serialNumber, {entry.chip, entry.usbLocation, Openable(entry)}});
     }
     ftdi_free(ftdi);
     return status;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class CLibFtdiDriver final : public IFtDriver, public IFtListedDetails {
+class CLibFtdiDriver final : public IFtDriver, public IFtListedDetails, public IFtOpenDenial {
 public:
     FT_STATUS FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
@@ -26,6 +26,7 @@ public:
     FT_STATUS FT_ListDevices(void* first, void* second, std::uint32_t flags) override;
 
     bool ListedDetails(std::uint32_t index, FtListedDetails& details) override;
+    bool LastOpenDenied() const override { return m_lastOpenDenied; }
 
 private:
     struct Listed {
@@ -41,4 +42,5 @@ private:
     std::uintptr_t m_nextHandle = 1;
     std::vector<Listed> m_listed;  // the texts of the last count request
     bool m_listedOnce = false;
+    bool m_lastOpenDenied = false;
 };

@@ -66,15 +66,15 @@ TEST_F(Cli, DetectListsEveryDeviceAsTextAndJson)
     const Result text = Run({"detect"});
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(Lines(text.out), (std::vector<std::string>{
-                                   "0\t\"Board\"\tserial=S1\tchip=FT232H\taccess=yes",
-                                   "1\t\"Dual A\"\tserial=S2A\tchip=FT2232H\taccess=yes",
-                                   "2\t\"Dual B\"\tserial=S2B\tchip=FT2232H\taccess=yes",
-                                   "3\t\"Uart\"\tserial=S3\tchip=FT232R\taccess=yes",
+                                   "0\t\"Board\"\tserial=S1\tchip=FT232H",
+                                   "1\t\"Dual A\"\tserial=S2A\tchip=FT2232H",
+                                   "2\t\"Dual B\"\tserial=S2B\tchip=FT2232H",
+                                   "3\t\"Uart\"\tserial=S3\tchip=FT232R",
                                }));
     const std::vector<json> objects = Objects(Run({"detect", "--json"}).out);
     ASSERT_EQ(objects.size(), 4u);
     EXPECT_EQ(objects[1], json::parse(R"({"index":1,"description":"Dual A","serial":"S2A","chip":"FT2232H",
-                                          "usb":null,"openable":true})"));
+                                          "usb":null,"openable":null})"));
 }
 
 TEST_F(Cli, TheDeviceIsChosenByIndexDescriptionOrSerialAndNeverGuessed)
