@@ -9,6 +9,8 @@
 #include "driver/FtException.h"
 #include "driver/libftdi/LibFtdiDriver.h"
 #include "mpsse/BringUpMpsse.h"
+#include "mpsse/FastPinExchange.h"
+#include "mpsse/MpsseConstants.h"
 #include "mpsse/PinExchange.h"
 #include "mpsse/SyncMpsse.h"
 #include "sim/Bench.h"
@@ -74,6 +76,46 @@ void BM_ExchangePins_SimulatedChip(benchmark::State& state)
     Exchanges<void>(state, device, synced);
 }
 BENCHMARK(BM_ExchangePins_SimulatedChip);
+
+// The batched exchange and one bare write+read round trip (0x81 0x87, one byte back) through
+// the same stack, at the program's latency of 16 ms: wall time.
+template <typename Operation>
+void OnEmulatedChip(benchmark::State& state, Operation&& operation)
+{
+    CUsbTestbed testbed;
+    testbed.Plug(EmulatedChip::Ft232h(), {.product = "Bench loopback", .serial = "FT1"});
+    CLibFtdiDriver driver;
+    CScopedFtDriver use(driver);
+    CFtDevice device;
+    if (!BringUp(device, "Bench loopback", 16)) {
+        state.SkipWithError("no sync");
+        return;
+    }
+    try {
+        for (auto _ : state)
+            operation(device);
+    } catch (CFtException* raised) {
+        const std::unique_ptr<CFtException> failure(raised);
+        state.SkipWithError(failure->GetErrorText().c_str());
+    }
+}
+
+void BM_ExchangePinsFast_LibFtdi_EmulatedUsb(benchmark::State& state)
+{
+    OnEmulatedChip(state, [](CFtDevice& device) { benchmark::DoNotOptimize(ExchangePinsFast(device, 0x5A, 0xFF, 0, 0)); });
+}
+BENCHMARK(BM_ExchangePinsFast_LibFtdi_EmulatedUsb)->UseRealTime();
+
+void BM_BareRoundTrip_LibFtdi_EmulatedUsb(benchmark::State& state)
+{
+    OnEmulatedChip(state, [](CFtDevice& device) {
+        const std::uint8_t ask[2] = {mpsse::kReadLowByte, mpsse::kSendImmediate};
+        device.Write(ask, sizeof ask);
+        std::uint8_t answer = 0;
+        benchmark::DoNotOptimize(device.Read(&answer, 1));
+    });
+}
+BENCHMARK(BM_BareRoundTrip_LibFtdi_EmulatedUsb)->UseRealTime();
 
 } // namespace
 
