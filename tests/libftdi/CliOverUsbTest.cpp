@@ -57,6 +57,14 @@ TEST_F(CliOverUsb, SetGetRunAndProbeOnTheEmulatedChip)
     EXPECT_EQ(chip.Outputs(0), 0u);
 }
 
+TEST_F(CliOverUsb, MonReadsTheInitialStateAndEndsAfterItsIdleTimeOut)
+{
+    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    const Result idle = Run({"mon", "--idle-timeout", "100ms", "-I", "H0"});
+    EXPECT_EQ(idle.status, 0) << idle.err;
+    EXPECT_EQ(idle.out, "\"H0\"=active\n");
+}
+
 TEST_F(CliOverUsb, AccessDeniedIsStatusFiveWithTheHintOnce)
 {
     CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
