@@ -3,7 +3,10 @@
 #include "Verbs.h"
 #include "driver/Clock.h"
 
+#include "driver/FtException.h"
+
 #include <fstream>
+#include <memory>
 
 namespace cli {
 
@@ -34,6 +37,36 @@ int Expect(CSession& session, const ScriptStep& step, const CPinChannel& channel
     return differs;
 }
 
+enum class StepEnd { Ok, Differs, Stopped };
+
+StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel, const std::string& path,
+                nlohmann::json& record)
+{
+    if (step.command == "wait")
+        return WaitMicros(step.micros) ? StepEnd::Ok : StepEnd::Stopped;
+    if (step.command == "get") {
+        PrintLevels(session, step.pins, step.names, channel.Exchange(), Clock().NowMicros());
+        return StepEnd::Ok;
+    }
+    if (step.command == "expect")
+        return Expect(session, step, channel, channel.Exchange(), record) == 0 ? StepEnd::Ok : StepEnd::Differs;
+    for (const auto& [pin, value] : step.assignments) {  // set
+        const auto bit = static_cast<std::uint16_t>(1u << pin);
+        channel.direction =
+            static_cast<std::uint16_t>(value == PinValue::Input ? channel.direction & ~bit : channel.direction | bit);
+        channel.driven = static_cast<std::uint16_t>(value == PinValue::High ? channel.driven | bit : channel.driven & ~bit);
+    }
+    for (const int pin : step.pins) {  // toggle
+        const auto bit = static_cast<std::uint16_t>(1u << pin);
+        if ((channel.direction & bit) == 0)
+            throw CliExit{kExitUsage, Printable(path) + ":" + std::to_string(step.line) + ": " + PinName(pin) +
+                                          " is not an output"};
+        channel.driven = static_cast<std::uint16_t>(channel.driven ^ bit);
+    }
+    ReportMismatches(session, channel, channel.Exchange());
+    return StepEnd::Ok;
+}
+
 } // namespace
 
 int Run(CSession& session, std::istream& standardInput)
@@ -54,33 +87,19 @@ int Run(CSession& session, std::istream& standardInput)
     int failed = 0;
     for (const ScriptStep& step : steps) {
         nlohmann::json record = {{"line", step.line}, {"command", step.command}, {"text", step.text}};
-        bool ok = true;
-        if (step.command == "wait") {
-            if (!WaitMicros(step.micros))
-                break;
-        } else if (step.command == "get") {
-            PrintLevels(session, step.pins, step.names, channel.Exchange(), Clock().NowMicros());
-        } else if (step.command == "expect") {
-            ok = Expect(session, step, channel, channel.Exchange(), record) == 0;
-        } else {
-            for (const auto& [pin, value] : step.assignments) {
-                const auto bit = static_cast<std::uint16_t>(1u << pin);
-                channel.direction = static_cast<std::uint16_t>(value == PinValue::Input ? channel.direction & ~bit
-                                                                                        : channel.direction | bit);
-                channel.driven =
-                    static_cast<std::uint16_t>(value == PinValue::High ? channel.driven | bit : channel.driven & ~bit);
-            }
-            for (const int pin : step.pins) {
-                const auto bit = static_cast<std::uint16_t>(1u << pin);
-                if ((channel.direction & bit) == 0)
-                    throw CliExit{kExitUsage, Printable(path) + ":" + std::to_string(step.line) + ": " + PinName(pin) +
-                                                  " is not an output"};
-                channel.driven = static_cast<std::uint16_t>(channel.driven ^ bit);
-            }
-            ReportMismatches(session, channel, channel.Exchange());
+        StepEnd end = StepEnd::Ok;
+        try {
+            end = RunStep(session, step, channel, path, record);
+        } catch (CFtException* raised) {
+            // The driver's own text, after the line that met it.
+            const std::unique_ptr<CFtException> failure(raised);
+            throw CliExit{kExitDriverFailed,
+                          Printable(path) + ":" + std::to_string(step.line) + ": " + failure->GetErrorText()};
         }
-        failed += ok ? 0 : 1;
-        record["ok"] = ok;
+        if (end == StepEnd::Stopped)
+            break;
+        failed += end == StepEnd::Differs ? 1 : 0;
+        record["ok"] = end == StepEnd::Ok;
         session.out.Object(record);
     }
     session.out.Object({{"result", failed == 0 ? "pass" : "fail"}, {"steps", steps.size()}, {"failed", failed}});

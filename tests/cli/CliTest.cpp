@@ -269,6 +269,14 @@ TEST_F(Cli, AScriptFaultNamesItsLineAndNothingRuns)
     EXPECT_EQ(Run({"run", "/nonexistent/script"}).status, 2);
 }
 
+TEST_F(Cli, ADriverFailureInAScriptNamesItsLine)
+{
+    Use(sim::Bench().Ft232h("Board").Loopback().UnplugAfterMs(100));
+    const Result r = Run({"run", "-"}, "set L0=1\nwait 200ms\nexpect H0=1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pinvane-cli: -:3: FT_Write : FT_IO_ERROR (Sta=4)\n");
+}
+
 TEST_F(Cli, ProbeFindsStuckAndTiedPins)
 {
     Use(sim::Bench()
