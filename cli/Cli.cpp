@@ -77,6 +77,8 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         installed.emplace(*driver);
 
     CSession session(options, output);
+    if (!chosen.name.empty())
+        session.driverName = chosen.name;
     try {
         return Dispatch(session, in);
     } catch (CFtException* raised) {

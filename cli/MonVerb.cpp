@@ -2,11 +2,13 @@
 #include "Stop.h"
 #include "Verbs.h"
 #include "driver/Clock.h"
+#include "record/VcdRecorder.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace cli {
 
@@ -119,6 +121,19 @@ private:
     std::uint64_t m_events = 0;
 };
 
+// Every reading into the recording, as the window records its cycles.
+class CVcdSink final : public IReadingSink {
+public:
+    explicit CVcdSink(CVcdRecorder& recorder) : m_recorder(recorder) {}
+    void OnReading(const Reading& reading) override
+    {
+        m_recorder.Record({reading.direction, reading.driven, reading.levels});
+    }
+
+private:
+    CVcdRecorder& m_recorder;
+};
+
 } // namespace
 
 int Mon(CSession& session)
@@ -128,7 +143,23 @@ int Mon(CSession& session)
     // Every reading goes to each sink in turn; a recorder (a VCD file, say) is one more here.
     std::vector<IReadingSink*> sinks = {&printer};
 
+    // Made before the device is opened, so that a file that cannot be made changes nothing. It
+    // is finished however mon ends: a stop, an edge count, a driver failure.
+    std::unique_ptr<CVcdRecorder> recorder;
+    std::optional<CVcdSink> vcd;
+    if (session.options.vcdPath) {
+        session.Device();  // no such device: no file either
+        std::string error;
+        recorder = CVcdRecorder::Create(*session.options.vcdPath, session.driverName, error);
+        if (!recorder)
+            throw CliExit{kExitUsage, error};
+        vcd.emplace(*recorder);
+        sinks.push_back(&*vcd);
+    }
+
     CPinChannel channel = session.Open();  // watching drives nothing: every pin stays an input
+    if (recorder)
+        recorder->BeginSection(session.Device().description, session.Device().serial);
     std::uint64_t lastEdge = Clock().NowMicros();
     std::uint64_t eventsBefore = 0;
     while (!StopRequested() && !printer.Done()) {
@@ -147,6 +178,11 @@ int Mon(CSession& session)
             if (spent < session.options.periodMicros && !WaitMicros(session.options.periodMicros - spent))
                 break;
         }
+    }
+    if (recorder) {
+        recorder->Finish();
+        if (recorder->Failed())
+            throw CliExit{kExitDriverFailed, "recording stopped: " + recorder->Error()};
     }
     return kExitDone;
 }

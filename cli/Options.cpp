@@ -22,7 +22,7 @@ struct ValueOption {
 constexpr ValueOption kValueOptions[] = {
     {"-d", "--device", ""},          {"", "--hold-period", "set"}, {"-t", "--toggle", "set"},
     {"", "--period", "mon"},         {"-F", "--format", "mon"},    {"-n", "--num-events", "mon"},
-    {"", "--idle-timeout", "mon"},   {"-e", "--edges", "mon"},
+    {"", "--idle-timeout", "mon"},   {"-e", "--edges", "mon"},     {"", "--vcd", "mon"},
 };
 
 bool IsVerb(std::string_view word)
@@ -65,6 +65,11 @@ void TakeValue(Options& o, const std::string& name, const std::string& value)
             o.periodMicros = *micros;
     } else if (name == "--idle-timeout") {
         o.idleMicros = Duration(name, value, o.error);
+    } else if (name == "--vcd") {
+        if (value.empty())
+            o.error = "--vcd needs a file name";
+        else
+            o.vcdPath = value;
     } else if (name == "--format") {
         o.format = value;
     } else if (name == "--num-events") {
@@ -223,6 +228,7 @@ std::string UsageText()
            "      -I, --initial-state  print the levels before the first edge\n"
            "      -n, --num-events=N   exit after N edges\n"
            "      --idle-timeout=DUR   exit after DUR without an edge\n"
+           "      --vcd=FILE           record every reading to FILE (VCD, 1 us steps), as the window does\n"
            "\n"
            "DUR is a number of milliseconds, or with a unit: us, ms, s, m.\n" +
            DefaultDriverText() +

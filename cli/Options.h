@@ -27,6 +27,7 @@ struct Options {
     std::optional<std::uint64_t> numEvents;    // mon: -n/--num-events
     std::optional<std::uint64_t> idleMicros;   // mon: --idle-timeout
     std::string edges = "both";                // mon: -e/--edges
+    std::optional<std::string> vcdPath;        // mon: --vcd, the file every reading is recorded to
 
     std::string error;  // non-empty: not understood (exit status 2)
 };

@@ -49,6 +49,7 @@ public:
 
     const Options& options;
     COutput& out;
+    std::string driverName = "in-process";  // the backend in use, as the start-up line names it
 
 private:
     std::vector<ListedDevice> m_devices;

@@ -4,10 +4,12 @@
 #include "cli/Stop.h"
 #include "driver/VirtualClock.h"
 #include "sim/Bench.h"
+#include "tests/record/VcdReader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -215,6 +217,46 @@ TEST_F(Cli, MonEndsAfterTheIdleTimeOutAndOnAnUnplug)
     const Result unplugged = Run({"mon", "-d", "Leaving"});
     EXPECT_EQ(unplugged.status, 1);
     EXPECT_EQ(unplugged.err, "pinvane-cli: FT_Write : FT_IO_ERROR (Sta=4)\n");
+}
+
+TEST_F(Cli, MonVcdRecordsEveryReadingAndFinishesTheFileHoweverMonEnds)
+{
+    Use(sim::Bench().Ft232h("Board", "B1").SquareWave("GPIOL4", 20).Ft232h("Leaving", "G1").UnplugAfterMs(50));
+    const std::string path = (std::filesystem::temp_directory_path() / "pinvane-cli-mon.vcd").string();
+    const Result r = Run({"mon", "-d", "Board", "--vcd", path, "-n", "6", "L4"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out).size(), 6u);  // the edges are printed as before
+    VcdFile file = ReadVcd(path);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.comments.at(0), "device \"Board\" serial \"B1\"");
+    EXPECT_EQ(file.comments.at(1), "driver in-process");
+    // The wave's edges 10 ms apart, each within one reading of where the clock put it.
+    std::vector<std::uint64_t> edges;
+    const auto& level = file.changes.at("GPIOL4");
+    for (std::size_t k = 1; k < level.size(); ++k)
+        if (level[k - 1].second != 'x' && level[k].second != 'x')
+            edges.push_back(level[k].first);
+    ASSERT_GE(edges.size(), 6u);
+    for (std::size_t k = 1; k < edges.size(); ++k) {
+        EXPECT_GE(edges[k] - edges[k - 1], 9'000u) << k;
+        EXPECT_LE(edges[k] - edges[k - 1], 11'000u) << k;
+    }
+    EXPECT_EQ(file.changes.at("open").back().second, '0');
+
+    // A device that leaves the bus: the failure is reported and the recording is still whole.
+    const Result unplugged = Run({"mon", "-d", "Leaving", "--vcd", path});
+    EXPECT_EQ(unplugged.status, 1);
+    file = ReadVcd(path);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.comments.at(0), "device \"Leaving\" serial \"G1\"");
+    EXPECT_EQ(file.changes.at("open").back().second, '0');
+    EXPECT_GT(file.times.back(), 40'000u);
+
+    // A file that cannot be made ends mon before it opens the device, with status 2 as the window.
+    const Result refused = Run({"mon", "-d", "Board", "--vcd", path + ".d/no/such.vcd"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "pinvane-cli: cannot create " + path + ".d/no/such.vcd: No such file or directory\n");
+    std::filesystem::remove(path);
 }
 
 TEST_F(Cli, RunExecutesAScriptAndNamesEachPinThatDiffers)
