@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Reads Google Benchmark's console output of one run with repetitions (each repetition a line of
 # its own, --benchmark_enable_random_interleaving so that the benchmarks alternate) and prints,
-# for each pair NAME:BASELINE, the ratio of their CPU times: repetition i of one to repetition i
+# for each pair NAME=BASELINE, the ratio of their CPU times: repetition i of one to repetition i
 # of the other, least / median / largest, as a Markdown table row.
-# Usage: BENCH --benchmark_repetitions=N ... | bench/ratio-table.sh NAME:BASELINE...
+# Usage: BENCH --benchmark_repetitions=N ... | bench/ratio-table.sh NAME=BASELINE...
 set -euo pipefail
 awk -v pairs="$*" '
 function ns(value, unit) { return unit == "us" ? value * 1e3 : unit == "ms" ? value * 1e6 : unit == "s" ? value * 1e9 : value }
@@ -14,7 +14,7 @@ END {
   print "| Ratio of CPU times | least / median / largest (repetitions) |"
   print "|---|---|"
   for (p = 1; p <= np; ++p) {
-    split(list[p], pair, ":")
+    split(list[p], pair, "=")
     n = count[pair[1]] < count[pair[2]] ? count[pair[1]] : count[pair[2]]
     if (n == 0) { printf "| `%s` / `%s` | not run |\n", pair[1], pair[2]; continue }
     for (i = 1; i <= n; ++i) r[i] = cpu[pair[1], i] / cpu[pair[2], i]

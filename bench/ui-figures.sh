@@ -14,7 +14,7 @@ runs=${2:-11}
 rounds=${3:-3}
 seconds=${4:-10}
 bin=$build/bin
-square=bench/ui/square-wave.toml
+scenario=bench/ui/square-wave.toml
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
@@ -48,8 +48,8 @@ command_of() {
   minimal) echo "$bin/minimal_dialog" ;;
   steady) echo "$bin/pinvane_probe --simulate" ;;
   steady_fast) echo "$bin/pinvane_probe --simulate --fast-exchange" ;;
-  square) echo "$bin/pinvane_probe --simulate=$square" ;;
-  square_fast) echo "$bin/pinvane_probe --simulate=$square --fast-exchange" ;;
+  square) echo "$bin/pinvane_probe --simulate=$scenario" ;;
+  square_fast) echo "$bin/pinvane_probe --simulate=$scenario --fast-exchange" ;;
   floor) echo "$bin/sleep_floor" ;;
   esac
 }
@@ -77,16 +77,17 @@ for round in $(seq "$rounds"); do
     read -ra cmd <<<"$(command_of "$name")"
     line=$(run "$seconds" "${cmd[@]}")
     cpu[$name]+="$(field cycle_cpu_ms <<<"$line") "
-    [ "$round" = 1 ] && [ "$name" = minimal ] && rss[minimal]=$(field peak_rss_kb <<<"$line")
-    [ "$round" = 1 ] && [ "$name" = steady ] && rss[steady]=$(field peak_rss_kb <<<"$line")
+    if [ "$round" = 1 ]; then
+      case $name in minimal | steady) rss[$name]=$(field peak_rss_kb <<<"$line") ;; esac
+    fi
   done
   minimal=$(awk '{print $NF}' <<<"${cpu[minimal]}")
   for name in "${names[@]}"; do
     ratios[$name]+="$(ratio "$(awk '{print $NF}' <<<"${cpu[$name]}")" "$minimal") "
   done
-  square=$(awk '{print $NF}' <<<"${cpu[square]}")
-  steady=$(awk '{print $NF}' <<<"${cpu[steady]}")
-  ratios[paint]+="$(awk -v q="$square" -v s="$steady" 'BEGIN {printf "%.2f", (q - s) / q}') "
+  toggling=$(awk '{print $NF}' <<<"${cpu[square]}")
+  still=$(awk '{print $NF}' <<<"${cpu[steady]}")
+  ratios[paint]+="$(awk -v q="$toggling" -v s="$still" 'BEGIN {printf "%.2f", (q - s) / q}') "
 done
 
 printf '| %s | %s | %s | %s |\n' "Figure" "Minimal dialog" "Pinvane" "Ratio"
@@ -103,7 +104,7 @@ for name in "${names[@]}"; do
   printf '| %s | %s ms | %s |\n' "$(label_of "$name")" "$(tr ' ' '\n' <<<"${cpu[$name]}" | grep . | median)" \
     "$(tr ' ' '\n' <<<"${ratios[$name]}" | grep . | spread)"
 done
-printf '| share of the toggling cycle over the steady one, seed exchange | | %s |\n' \
+printf '| painting share of the toggling cycle, seed exchange: (toggling - steady) / toggling | | %s |\n' \
   "$(tr ' ' '\n' <<<"${ratios[paint]}" | grep . | spread)"
 echo
 QT_QPA_PLATFORM=offscreen "$bin/ui_bench" --benchmark_min_time=0.5 --benchmark_repetitions=3 \
