@@ -217,6 +217,56 @@ INSTANTIATE_TEST_SUITE_P(ClosedBy, AboutBox,
                                            AboutClose::SystemClose),
                          AboutCloseName);
 
+// A tick that fails while the About box is up: the cycle stops and the device is released before
+// the one message, the About box stays until it is closed, and the next Open works.
+TEST_F(ModalRun, FailingTickWhileTheAboutBoxIsUpShowsOneMessageAndReleasesTheDevice)
+{
+    CQtDialogWindow* main = nullptr;
+    CBoxAnswerer answerer([&] {
+        int checks = 0;
+        for (int id = IDC_GPIOL_DATA0; id < IDC_GPIOL_DATA0 + 32; ++id)
+            checks += main->IsControlEnabled(id) ? 1 : 0;
+        return ControlStates{main->IsControlEnabled(IDC_OPEN_BUTTON), main->IsControlEnabled(IDC_CLOSE_BUTTON),
+                             main->IsControlEnabled(IDC_DEVICE_COMBO), checks};
+    });
+    bool messageShown = false;
+    bool aboutStayed = false;
+    CModalStep about([&](QWidget* modal) {
+        CQtDialogWindow* box = WindowWithTemplate(modal, IDD_ABOUTBOX);
+        if (box == nullptr || !box->isVisible())
+            return false;
+        m_driver.Fail("FT_Read", FT_IO_ERROR, 1);
+        messageShown = QTest::qWaitFor([&] { return !answerer.boxes.empty(); }, 10000);
+        QTest::qWait(120);
+        aboutStayed = box->isVisible();
+        QTest::keyClick(box, Qt::Key_Escape);
+        return true;
+    });
+    bool closedAfter = false;
+    bool runningAgain = false;
+    Run([&](CQtDialogWindow& window) {
+        main = &window;
+        Open(window);
+        if (!WaitForTicks(1))
+            return true;
+        m_dlg.OnSysCommand(IDM_ABOUTBOX, 0);
+        closedAfter = window.IsControlEnabled(IDC_OPEN_BUTTON) && !window.IsControlEnabled(IDC_CLOSE_BUTTON) &&
+                      !m_dlg.m_device.IsOpen() && m_dlg.m_bRunning == 0;
+        Open(window);
+        runningAgain = m_dlg.m_bRunning == 1 && WaitForTicks(1);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        return true;
+    });
+    EXPECT_TRUE(about.Done());
+    EXPECT_TRUE(messageShown);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "FT_Read : FT_IO_ERROR (Sta=4)");
+    EXPECT_EQ(answerer.boxes[0].states, kClosedState);
+    EXPECT_TRUE(aboutStayed);
+    EXPECT_TRUE(closedAfter);
+    EXPECT_TRUE(runningAgain);
+}
+
 TEST_F(ModalRun, SystemMenuItemOpensTheAboutBox)
 {
     std::vector<AddedMenuItem> items;
@@ -288,31 +338,38 @@ TEST_F(ModalRun, F1WithTheApplicationsHelpShowsOneNotice)
     EXPECT_TRUE(m_app.topics.empty());
 }
 
+// Esc leaves the channel to the dialog's destructor, which closes it once and shows nothing,
+// whether that Close is refused once or every Close is.
 TEST(DestroyedDialog, ClosesItsChannelWithoutAMessageEvenIfRefused)
 {
-    CRecordingDriver driver;
-    CScopedFtDriver scopedDriver(driver);
-    CVirtualClock clock;
-    CScopedClock scopedClock(clock);
-    driver.devices = {{"FT232H A", "FT0001"}};
-    driver.AnswerLikeMpsse();
-    CBoxAnswerer answerer;
-    {
-        CPinvaneDlg dlg;
-        CModalStep step([&](QWidget* modal) {
-            CQtDialogWindow* window = WindowWithTemplate(modal, IDD_PINVANE_DIALOG);
-            if (window == nullptr || !window->isVisible())
-                return false;
-            QTest::mouseClick(qobject_cast<QPushButton*>(window->Control(IDC_OPEN_BUTTON)), Qt::LeftButton);
-            QTest::keyClick(window, Qt::Key_Escape);
-            return true;
-        });
-        dlg.DoModal();
-        ASSERT_TRUE(dlg.m_device.IsOpen());
-        driver.Fail("FT_Close", FT_IO_ERROR, 1);
+    for (const int refusedFrom : {1, 0}) {  // the driver's nth: this Close, or every one from now on
+        SCOPED_TRACE(refusedFrom == 0 ? "every Close refused" : "one Close refused");
+        CRecordingDriver driver;
+        CScopedFtDriver scopedDriver(driver);
+        CVirtualClock clock;
+        CScopedClock scopedClock(clock);
+        driver.devices = {{"FT232H A", "FT0001"}};
+        driver.AnswerLikeMpsse();
+        CBoxAnswerer answerer;
+        {
+            CPinvaneDlg dlg;
+            CModalStep step([&](QWidget* modal) {
+                CQtDialogWindow* window = WindowWithTemplate(modal, IDD_PINVANE_DIALOG);
+                if (window == nullptr || !window->isVisible())
+                    return false;
+                QTest::mouseClick(qobject_cast<QPushButton*>(window->Control(IDC_OPEN_BUTTON)), Qt::LeftButton);
+                QTest::keyClick(window, Qt::Key_Escape);
+                return true;
+            });
+            EXPECT_EQ(dlg.DoModal(), IDCANCEL_COMMAND);
+            ASSERT_TRUE(dlg.m_device.IsOpen());
+            driver.Fail("FT_Close", FT_IO_ERROR, refusedFrom);
+        }
+        const std::vector<std::string> functions = driver.Functions();
+        EXPECT_EQ(functions.back(), "FT_Close");
+        EXPECT_EQ(std::count(functions.begin(), functions.end(), "FT_Close"), 1);
+        EXPECT_TRUE(answerer.boxes.empty());
     }
-    EXPECT_EQ(driver.Functions().back(), "FT_Close");
-    EXPECT_TRUE(answerer.boxes.empty());
 }
 
 TEST(ApplicationName, IsTheExecutablesFileNameWithoutExtension)
