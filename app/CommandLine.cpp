@@ -5,10 +5,29 @@
 
 #include <string_view>
 
+namespace {
+
+constexpr std::string_view kRecordEq = "--record=";
+
+// Both "--record=FILE" and "--record FILE"; the last one counts.
+void TakeRecordPath(int argc, const char* const* argv, int& i, CommandLine& line)
+{
+    const std::string_view arg = argv[i];
+    std::string_view path;
+    if (arg != "--record")
+        path = arg.substr(kRecordEq.size());
+    else if (i + 1 < argc)
+        path = argv[++i];
+    if (path.empty())
+        line.error = "--record needs a file name";
+    else
+        line.recordPath = path;
+}
+
+} // namespace
+
 CommandLine ParseCommandLine(int argc, const char* const* argv)
 {
-    constexpr std::string_view recordEq = "--record=";
-
     CommandLine line;
     for (int i = 1; i < argc && line.error.empty(); ++i) {
         const std::string_view arg = argv[i];
@@ -20,18 +39,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
             line.version = true;
         else if (arg == "--fast-exchange")
             line.fastExchange = true;
-        else if (arg == "--record" || arg.starts_with(recordEq)) {
-            // Both "--record=FILE" and "--record FILE"; the last one counts.
-            std::string_view path;
-            if (arg != "--record")
-                path = arg.substr(recordEq.size());
-            else if (i + 1 < argc)
-                path = argv[++i];
-            if (path.empty())
-                line.error = "--record needs a file name";
-            else
-                line.recordPath = path;
-        } else
+        else if (arg == "--record" || arg.starts_with(kRecordEq))
+            TakeRecordPath(argc, argv, i, line);
+        else
             line.error = "unknown argument '" + PrintableText(std::string(arg)) + "'";  // goes to a terminal
     }
     return line;
@@ -50,7 +60,8 @@ std::string UsageText(const std::string& program)
            "  --version          show the version and exit\n"
            "\n" +
            DefaultDriverText() +
-           "Outputs that read back other than they drive are marked in the window for 2 s.\n"
+           "Outputs that read back other than they drive are marked in the window for 2 s (always on;\n"
+           "the mark changes nothing the program sends).\n"
            "The exit status is 2 when the arguments are wrong, the driver asked for cannot be used\n"
            "or the recording cannot be created.\n";
 }
