@@ -1,7 +1,8 @@
-#include "RecordingDriver.h"
 #include "driver/FtDevice.h"
 #include "driver/FtException.h"
 #include "mpsse/BringUpMpsse.h"
+#include "tests/support/FailureOf.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -49,14 +50,10 @@ TEST_F(BringUp, AFailingStepStopsTheBringUpAndUndoesNothing)
         const CScopedFtDriver installed(failing);
         failing.Fail(c.function, FT_IO_ERROR, c.nth);
         CFtDevice channel;
-        try {
-            BringUpMpsse(channel, "Sim FT232H");
-            ADD_FAILURE() << "BringUpMpsse returned";
-        } catch (CFtException* raised) {
-            const std::unique_ptr<CFtException> failure(raised);
-            EXPECT_EQ(failure->m_function, c.function);
-            EXPECT_EQ(failure->m_status, FT_IO_ERROR);
-        }
+        const auto failure = FailureOf([&] { BringUpMpsse(channel, "Sim FT232H"); });
+        ASSERT_TRUE(failure) << "BringUpMpsse returned";
+        EXPECT_EQ(failure->function, c.function);
+        EXPECT_EQ(failure->status, FT_IO_ERROR);
         EXPECT_EQ(failing.calls.size(), c.callsMade);
         EXPECT_EQ(channel.IsOpen(), std::string(c.function) != "FT_OpenEx");
     }

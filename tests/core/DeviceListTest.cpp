@@ -1,6 +1,7 @@
-#include "RecordingDriver.h"
 #include "driver/FtDevice.h"
 #include "driver/FtException.h"
+#include "tests/support/FailureOf.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -121,13 +122,8 @@ TEST_F(DeviceList, AFailingRequestRaisesAndKeepsOnlyTheWholeEntriesBeforeIt)
         for (int i = 0; i < 4; ++i)
             failing.devices.emplace_back("Device " + std::to_string(i), "SN" + std::to_string(i));
         failing.Fail("FT_ListDevices", FT_IO_ERROR, c.nth);
-        try {
-            CFtDevice::ListDevices(table, kTableSize);
-            ADD_FAILURE() << "ListDevices returned";
-        } catch (CFtException* raised) {
-            const std::unique_ptr<CFtException> failure(raised);
-            EXPECT_EQ(failure->GetErrorText(), "FT_ListDevices : FT_IO_ERROR (Sta=4)");
-        }
+        EXPECT_EQ(FailureTextOf([&] { CFtDevice::ListDevices(table, kTableSize); }),
+                  "FT_ListDevices : FT_IO_ERROR (Sta=4)");
         for (int k = 0; k < kTableSize; ++k)
             EXPECT_EQ(table[k].nIndex, k < c.complete ? k : -1) << "entry " << k;
     }

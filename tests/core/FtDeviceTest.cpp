@@ -1,7 +1,7 @@
-#include "FailureOf.h"
-#include "RecordingDriver.h"
 #include "driver/FtDevice.h"
 #include "driver/FtException.h"
+#include "tests/support/FailureOf.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 

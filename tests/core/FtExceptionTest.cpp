@@ -1,5 +1,6 @@
-#include "CapturingMessageBox.h"
 #include "driver/FtException.h"
+#include "tests/support/CapturingMessageBox.h"
+#include "tests/support/FailureOf.h"
 
 #include <gtest/gtest.h>
 
@@ -55,14 +56,10 @@ TEST(CheckStatus, ReturnsWithoutRaisingUnlessAskedAndFailing)
 
 TEST(CheckStatus, RaisesAHeapFailureCarryingStatusAndName)
 {
-    try {
-        CheckStatus(FT_IO_ERROR, "FT_SetBitMode", true);
-        FAIL() << "CheckStatus returned";
-    } catch (CFtException* raised) {
-        const std::unique_ptr<CFtException> failure(raised);
-        EXPECT_EQ(failure->m_status, FT_IO_ERROR);
-        EXPECT_EQ(failure->m_function, "FT_SetBitMode");
-    }
+    const auto failure = FailureOf([] { CheckStatus(FT_IO_ERROR, "FT_SetBitMode", true); });
+    ASSERT_TRUE(failure) << "CheckStatus returned";
+    EXPECT_EQ(failure->status, FT_IO_ERROR);
+    EXPECT_EQ(failure->function, "FT_SetBitMode");
 }
 
 TEST(ReportError, ShowsTheTextWithTheGivenTypeAndReturnsTheResult)

@@ -1,9 +1,9 @@
-#include "FailureOf.h"
-#include "RecordingDriver.h"
 #include "driver/FtDevice.h"
 #include "driver/FtException.h"
 #include "driver/VirtualClock.h"
 #include "mpsse/PinExchange.h"
+#include "tests/support/FailureOf.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 

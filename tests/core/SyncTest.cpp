@@ -1,8 +1,9 @@
-#include "RecordingDriver.h"
 #include "driver/FtDevice.h"
 #include "driver/FtException.h"
 #include "driver/VirtualClock.h"
 #include "mpsse/SyncMpsse.h"
+#include "tests/support/FailureOf.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -163,13 +164,9 @@ TEST_F(Sync, DriverFailuresPassThroughNamingTheirCall)
         chip.Queue({0x00});  // so that the first pass reads
         chip.Fail(function, FT_IO_ERROR);
         CFtDevice channel;
-        try {
-            SyncMpsse(channel, 2000);
-            ADD_FAILURE() << "SyncMpsse returned";
-        } catch (CFtException* raised) {
-            const std::unique_ptr<CFtException> failure(raised);
-            EXPECT_EQ(failure->m_function, function);
-        }
+        const auto failure = FailureOf([&] { SyncMpsse(channel, 2000); });
+        ASSERT_TRUE(failure) << "SyncMpsse returned";
+        EXPECT_EQ(failure->function, function);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "mpsse/PinExchange.h"
 #include "mpsse/SyncMpsse.h"
 #include "sim/CreateDriver.h"
+#include "tests/support/FailureOf.h"
 
 #include <gtest/gtest.h>
 
@@ -133,10 +134,10 @@ TEST_F(D2xxStandIn, FailedOpenLeavesTheChannelClosed)
     CScopedFtDriver scoped(*m_loaded);
     CFtDevice device;
 
-    const Raised raised = Catch([&] { device.OpenEx("No such device", FT_OPEN_BY_DESCRIPTION); });
-    EXPECT_TRUE(raised.raised);
-    EXPECT_EQ(raised.function, "FT_OpenEx");
-    EXPECT_NE(raised.status, FT_OK);
+    const auto raised = FailureOf([&] { device.OpenEx("No such device", FT_OPEN_BY_DESCRIPTION); });
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(raised->function, "FT_OpenEx");
+    EXPECT_NE(raised->status, FT_OK);
     EXPECT_FALSE(device.IsOpen());
     EXPECT_EQ(device.m_handle, ClosedHandle());
 }
@@ -170,10 +171,10 @@ TEST_F(D2xxStandIn, StaleHandlesStopBeforeTheLibrary)
 
     for (CFtDevice* device : {&neverOpened, &afterClose}) {
         for (const auto& [function, call] : calls) {
-            const Raised raised = Catch([&] { call(*device); });
-            EXPECT_TRUE(raised.raised) << function;
-            EXPECT_EQ(raised.function, function);
-            EXPECT_EQ(raised.status, FT_INVALID_HANDLE) << function;
+            const auto raised = FailureOf([&] { call(*device); });
+            ASSERT_TRUE(raised) << function;
+            EXPECT_EQ(raised->function, function);
+            EXPECT_EQ(raised->status, FT_INVALID_HANDLE) << function;
         }
     }
     afterClose.m_handle = ClosedHandle();

@@ -10,26 +10,12 @@
 #include "mpsse/BringUpMpsse.h"
 #include "mpsse/PinExchange.h"
 #include "mpsse/SyncMpsse.h"
+#include "tests/support/FailureOf.h"
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
-
-// Runs body and returns the status of the CFtException it raised (FT_OK if none), with its text.
-template <typename Body>
-FT_STATUS Raised(Body body, std::string* text = nullptr)
-{
-    try {
-        body();
-    } catch (CFtException* failure) {
-        const std::unique_ptr<CFtException> owned(failure);
-        if (text != nullptr)
-            *text = owned->GetErrorText();
-        return owned->m_status;
-    }
-    return FT_OK;
-}
 
 using LibFtdiChannelTest = CLibFtdiFixture;
 
@@ -37,8 +23,7 @@ TEST_F(LibFtdiChannelTest, BringUpSyncAndExchangeOnFt232h)
 {
     CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
     CFtDevice device;
-    std::string failure;
-    ASSERT_EQ(Raised([&] { BringUpMpsse(device, "Single RS232-HS"); }, &failure), FT_OK) << failure;
+    ASSERT_EQ(FailureTextOf([&] { BringUpMpsse(device, "Single RS232-HS"); }), std::nullopt);
     ASSERT_TRUE(device.IsOpen());
     EXPECT_FALSE(chip.KernelDriverBound(0));
     EXPECT_TRUE(m_testbed->Claimed(chip, 0));
@@ -60,8 +45,7 @@ TEST_F(LibFtdiChannelTest, SecondInterfaceOfFt2232hIsOpenedAlone)
 {
     CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft2232h(), {.product = "Dual RS232-HS", .serial = "FT2"});
     CFtDevice device;
-    std::string failure;
-    ASSERT_EQ(Raised([&] { BringUpMpsse(device, "Dual RS232-HS B"); }, &failure), FT_OK) << failure;
+    ASSERT_EQ(FailureTextOf([&] { BringUpMpsse(device, "Dual RS232-HS B"); }), std::nullopt);
     EXPECT_TRUE(chip.KernelDriverBound(0)) << "interface A keeps its serial driver";
     EXPECT_FALSE(chip.KernelDriverBound(1));
     EXPECT_FALSE(m_testbed->Claimed(chip, 0));
@@ -93,16 +77,16 @@ TEST_F(LibFtdiChannelTest, OpenFailuresGiveTheVendorStatuses)
 {
     CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
     CFtDevice first;
-    EXPECT_EQ(Raised([&] { first.OpenEx("No such device", FT_OPEN_BY_DESCRIPTION); }), FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(StatusRaisedBy([&] { first.OpenEx("No such device", FT_OPEN_BY_DESCRIPTION); }), FT_DEVICE_NOT_FOUND);
     EXPECT_FALSE(first.IsOpen());
 
     first.OpenEx("Single RS232-HS", FT_OPEN_BY_DESCRIPTION);
     CFtDevice second;
-    EXPECT_EQ(Raised([&] { second.OpenEx("Single RS232-HS", FT_OPEN_BY_DESCRIPTION); }), FT_DEVICE_NOT_OPENED)
+    EXPECT_EQ(StatusRaisedBy([&] { second.OpenEx("Single RS232-HS", FT_OPEN_BY_DESCRIPTION); }), FT_DEVICE_NOT_OPENED)
         << "the interface is held by the first channel";
     EXPECT_FALSE(second.IsOpen());
     first.Close();
-    EXPECT_EQ(Raised([&] { second.OpenEx("FT1", FT_OPEN_BY_SERIAL_NUMBER); }), FT_OK);
+    EXPECT_EQ(StatusRaisedBy([&] { second.OpenEx("FT1", FT_OPEN_BY_SERIAL_NUMBER); }), FT_OK);
     EXPECT_TRUE(m_testbed->Claimed(chip, 0));
 }
 
@@ -118,12 +102,11 @@ TEST_F(LibFtdiChannelTest, AccessDeniedNamesTheCallAndPrintsTheFix)
     CFtDevice::ListDevices(entries, 16);
     const std::string listed = ::testing::internal::GetCapturedStderr();
     CFtDevice device;
-    std::string text;
     ::testing::internal::CaptureStderr();
-    const FT_STATUS status = Raised([&] { BringUpMpsse(device, entries[0].szDescription); }, &text);
+    const auto failure = FailureOf([&] { BringUpMpsse(device, entries[0].szDescription); });
     const std::string printed = ::testing::internal::GetCapturedStderr();
     ::testing::internal::CaptureStderr();
-    Raised([&] { BringUpMpsse(device, entries[0].szDescription); });
+    FailureOf([&] { BringUpMpsse(device, entries[0].szDescription); });
     const std::string again = ::testing::internal::GetCapturedStderr();
     DenyDeviceNode("");
 
@@ -142,8 +125,9 @@ TEST_F(LibFtdiChannelTest, AccessDeniedNamesTheCallAndPrintsTheFix)
     EXPECT_STREQ(entries[0].szDescription, "Single\x1b[2J RS232-HS") << "listed with the kernel's copy of its strings";
     EXPECT_NE(printed.find("cannot open \"Single?[2J RS232-HS\""), std::string::npos) << printed;
     EXPECT_EQ(printed.find('\x1b'), std::string::npos);
-    EXPECT_EQ(status, FT_DEVICE_NOT_OPENED);
-    EXPECT_EQ(text, "FT_OpenEx : FT_DEVICE_NOT_OPENED (Sta=3)");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->status, FT_DEVICE_NOT_OPENED);
+    EXPECT_EQ(failure->text, "FT_OpenEx : FT_DEVICE_NOT_OPENED (Sta=3)");
     EXPECT_NE(printed.find("LIBUSB_ERROR_ACCESS"), std::string::npos) << printed;
     EXPECT_NE(printed.find("70-pinvane.rules"), std::string::npos) << printed;
     EXPECT_NE(printed.find("sudo udevadm control --reload-rules && sudo udevadm trigger"), std::string::npos);
@@ -161,8 +145,9 @@ TEST_F(LibFtdiChannelTest, UnplugMidCycleFailsTheExchangeAndCloseStillSucceeds)
     ExchangePins(device, 0x01, 0x01, 0x00, 0x00);
 
     m_testbed->Unplug(chip);
-    std::string text;
-    EXPECT_EQ(Raised([&] { ExchangePins(device, 0x01, 0x01, 0x00, 0x00); }, &text), FT_IO_ERROR) << text;
+    const auto failure = FailureOf([&] { ExchangePins(device, 0x01, 0x01, 0x00, 0x00); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->status, FT_IO_ERROR) << *failure;
     EXPECT_EQ(device.Close(), FT_OK) << "a gone device can still be closed, so it can be opened again later";
     EXPECT_FALSE(device.IsOpen());
 

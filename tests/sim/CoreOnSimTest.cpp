@@ -9,7 +9,7 @@
 #include "sim/Bench.h"
 #include "sim/Scenario.h"
 
-#include "tests/core/FailureOf.h"
+#include "tests/support/FailureOf.h"
 
 #include <gtest/gtest.h>
 

@@ -50,9 +50,9 @@ TEST_F(MainDialog, OpenRunsTheCycleAndCloseStopsIt)
     ClickClose();
     EXPECT_EQ(States(), kClosedState);
     EXPECT_FALSE(m_dlg->m_device.IsOpen());
-    const int after = Exchanges();
+    const int after = m_driver.Exchanges();
     QTest::qWait(150);
-    EXPECT_EQ(Exchanges(), after) << "the cycle went on after Close";
+    EXPECT_EQ(m_driver.Exchanges(), after) << "the cycle went on after Close";
     // The boxes keep their states through Close.
     EXPECT_EQ(m_dlg->GetCheckByte(IDC_GPIOL_DATA0), 0x5A);
 }
@@ -69,16 +69,9 @@ TEST_F(MainDialog, TickDrivesWhatTheBoxesShowAndPartialCountsAsOne)
     Check(IDC_GPIOL_DIR0 + 3)->setCheckState(Qt::PartiallyChecked);
     ASSERT_TRUE(WaitForTicks(2));
 
-    const auto& calls = m_driver.calls;
-    auto low = std::find_if(calls.rbegin(), calls.rend(),
-                            [](const RecordedCall& c) { return c.function == "FT_Write" && c.bytes[0] == 0x80; });
-    auto high = std::find_if(calls.rbegin(), calls.rend(),
-                             [](const RecordedCall& c) { return c.function == "FT_Write" && c.bytes[0] == 0x82; });
-    ASSERT_NE(low, calls.rend());
-    ASSERT_NE(high, calls.rend());
     // The data driven is the level read on the tick before.
-    EXPECT_EQ(low->bytes, (std::vector<std::uint8_t>{0x80, 0x5A, 0x09}));
-    EXPECT_EQ(high->bytes, (std::vector<std::uint8_t>{0x82, 0xC3, 0x80}));
+    EXPECT_EQ(m_driver.LastWrite(0x80), (std::vector<std::uint8_t>{0x80, 0x5A, 0x09}));
+    EXPECT_EQ(m_driver.LastWrite(0x82), (std::vector<std::uint8_t>{0x82, 0xC3, 0x80}));
 }
 
 // A pin box has no text; a click anywhere in its rectangle toggles it, one beside it does not.
@@ -135,10 +128,9 @@ TEST_F(MainDialog, OutsideLevelTurnsTheBoxAndIsDrivenNext)
     m_driver.AnswerLikeMpsse(0x58, 0xC3);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Check(IDC_GPIOL_DATA0 + 1)->isChecked(); }, 10000));
     ASSERT_TRUE(WaitForTicks(1));
-    const auto& calls = m_driver.calls;
-    auto low = std::find_if(calls.rbegin(), calls.rend(),
-                            [](const RecordedCall& c) { return c.function == "FT_Write" && c.bytes[0] == 0x80; });
-    EXPECT_EQ(low->bytes[1], 0x58);
+    const std::vector<std::uint8_t> low = m_driver.LastWrite(0x80);
+    ASSERT_EQ(low.size(), 3u);
+    EXPECT_EQ(low[1], 0x58);
 }
 
 TEST_F(MainDialog, SyncFaultLeavesTheChannelOpenIdle)
@@ -216,9 +208,9 @@ TEST_F(MainDialog, FailingTickClosesBeforeItsMessage)
     EXPECT_EQ(answerer.boxes[0].states, kClosedState) << "the controls must be closed when the message shows";
     EXPECT_EQ(States(), kClosedState);
     EXPECT_FALSE(m_dlg->m_device.IsOpen());
-    const int after = Exchanges();
+    const int after = m_driver.Exchanges();
     QTest::qWait(150);
-    EXPECT_EQ(Exchanges(), after);
+    EXPECT_EQ(m_driver.Exchanges(), after);
     EXPECT_EQ(answerer.boxes.size(), 1u);
 }
 

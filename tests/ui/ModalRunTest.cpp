@@ -52,21 +52,10 @@ protected:
     {
         QTest::mouseClick(qobject_cast<QPushButton*>(window.Control(IDC_OPEN_BUTTON)), Qt::LeftButton);
     }
-    int Calls(const char* function) const
-    {
-        return static_cast<int>(std::count_if(m_driver.calls.begin(), m_driver.calls.end(),
-                                               [&](const RecordedCall& c) { return c.function == function; }));
-    }
-    int Exchanges() const
-    {
-        return static_cast<int>(std::count_if(m_driver.calls.begin(), m_driver.calls.end(), [](const RecordedCall& c) {
-            return c.function == "FT_Write" && c.bytes[0] == 0x80;
-        }));
-    }
     bool WaitForTicks(int n)
     {
-        const int target = Exchanges() + n;
-        return QTest::qWaitFor([&] { return Exchanges() >= target; }, 10000);
+        const int target = m_driver.Exchanges() + n;
+        return QTest::qWaitFor([&] { return m_driver.Exchanges() >= target; }, 10000);
     }
 
     CRecordingDriver m_driver;
@@ -92,14 +81,14 @@ TEST_F(ModalRun, EnterPressesTheFocusedButtonAndIsTheOkCommandElsewhere)
             auto* box = window.Control(IDC_GPIOL_DIR0);
             open->setFocus(Qt::TabFocusReason);
             QTest::keyClick(open, key, mods);
-            opened = Calls("FT_OpenEx") == 1 && m_dlg.m_bRunning == 1;
+            opened = m_driver.Count("FT_OpenEx") == 1 && m_dlg.m_bRunning == 1;
             // On a check box Enter is the OK command, which does nothing: the dialog stays, running.
             box->setFocus(Qt::TabFocusReason);
             QTest::keyClick(box, key, mods);
-            stillRunning = window.isVisible() && Calls("FT_Close") == 0 && m_dlg.m_bRunning == 1;
+            stillRunning = window.isVisible() && m_driver.Count("FT_Close") == 0 && m_dlg.m_bRunning == 1;
             close->setFocus(Qt::TabFocusReason);
             QTest::keyClick(close, key, mods);
-            closed = Calls("FT_Close") == 1 && !m_dlg.m_device.IsOpen() && window.isVisible();
+            closed = m_driver.Count("FT_Close") == 1 && !m_dlg.m_device.IsOpen() && window.isVisible();
             QTest::keyClick(&window, Qt::Key_Escape);
             return true;
         });
@@ -131,9 +120,9 @@ TEST_F(ModalRun, TheCloseBoxEndsTheRunningDialog)
         return true;
     });
     EXPECT_EQ(result, IDCANCEL_COMMAND);
-    const int after = Exchanges();
+    const int after = m_driver.Exchanges();
     QTest::qWait(120);
-    EXPECT_EQ(Exchanges(), after) << "timer 1 must end with the window";
+    EXPECT_EQ(m_driver.Exchanges(), after) << "timer 1 must end with the window";
 }
 
 TEST_F(ModalRun, SystemCommandCloseEndsTheDialog)

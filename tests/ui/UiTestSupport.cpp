@@ -65,19 +65,10 @@ void CDialogTest::ClickOpen(CBoxAnswerer* answerer)
 
 void CDialogTest::ClickClose() { QTest::mouseClick(Button(IDC_CLOSE_BUTTON), Qt::LeftButton); }
 
-int CDialogTest::Exchanges() const
-{
-    int n = 0;
-    for (const auto& call : m_driver.calls)
-        if (call.function == "FT_Write" && !call.bytes.empty() && call.bytes[0] == 0x80)
-            ++n;
-    return n;
-}
-
 bool CDialogTest::WaitForTicks(int ticks)
 {
-    const int target = Exchanges() + ticks;
-    return QTest::qWaitFor([&] { return Exchanges() >= target; }, 10000);
+    const int target = m_driver.Exchanges() + ticks;
+    return QTest::qWaitFor([&] { return m_driver.Exchanges() >= target; }, 10000);
 }
 
 QPushButton* CDialogTest::Button(int id) const { return qobject_cast<QPushButton*>(m_window->Control(id)); }

@@ -3,7 +3,7 @@
 // answers the modal boxes the program shows, noting what they said.
 #include "driver/VirtualClock.h"
 #include "res/Resource.h"
-#include "tests/core/RecordingDriver.h"
+#include "tests/support/RecordingDriver.h"
 #include "ui/PinvaneDlg.h"
 #include "ui/qt/QtDialogWindow.h"
 
@@ -83,7 +83,6 @@ protected:
     void ClickClose();
     // Waits until the cycle has run the given number of further exchanges.
     bool WaitForTicks(int ticks);
-    int Exchanges() const;
 
     QPushButton* Button(int id) const;
     QCheckBox* Check(int id) const;

@@ -63,6 +63,12 @@ public:
     // Every byte written, in order, across all writes.
     std::vector<std::uint8_t> Wire() const;
     std::vector<std::string> Functions() const;
+    // Calls made to the function.
+    int Count(const std::string& function) const;
+    // Pin exchanges written: writes that start with the low group's set command.
+    int Exchanges() const;
+    // The bytes of the last write that starts with the opcode; empty when there is none.
+    std::vector<std::uint8_t> LastWrite(std::uint8_t opcode) const;
 
 private:
     FT_STATUS Enter(const std::string& function);

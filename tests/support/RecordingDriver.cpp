@@ -192,3 +192,24 @@ std::vector<std::string> CRecordingDriver::Functions() const
         names.push_back(call.function);
     return names;
 }
+
+int CRecordingDriver::Count(const std::string& function) const
+{
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(), [&](const RecordedCall& call) { return call.function == function; }));
+}
+
+int CRecordingDriver::Exchanges() const
+{
+    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [](const RecordedCall& call) {
+        return call.function == "FT_Write" && !call.bytes.empty() && call.bytes[0] == 0x80;
+    }));
+}
+
+std::vector<std::uint8_t> CRecordingDriver::LastWrite(std::uint8_t opcode) const
+{
+    const auto last = std::find_if(calls.rbegin(), calls.rend(), [&](const RecordedCall& call) {
+        return call.function == "FT_Write" && !call.bytes.empty() && call.bytes[0] == opcode;
+    });
+    return last != calls.rend() ? last->bytes : std::vector<std::uint8_t>{};
+}
