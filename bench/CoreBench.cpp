@@ -25,8 +25,8 @@ public:
             BringUpMpsse(m_device, "Bench loopback");
             m_device.SetLatencyTimer(latencyMs);
             m_synced = SyncMpsse(m_device, 2000) == 1;
-        } catch (CFtException* failure) {
-            delete failure;
+        } catch (CFtException* raised) {
+            const std::unique_ptr<CFtException> failure(raised);
         }
     }
     CFtDevice& Device() { return m_device; }

@@ -30,8 +30,8 @@ bool BringUp(CFtDevice& device, const char* description, std::uint8_t latencyMs)
         BringUpMpsse(device, description);
         device.SetLatencyTimer(latencyMs);
         return SyncMpsse(device, 2000) == 1;
-    } catch (CFtException* failure) {
-        delete failure;
+    } catch (CFtException* raised) {
+        const std::unique_ptr<CFtException> failure(raised);
         return false;
     }
 }
@@ -49,9 +49,9 @@ void Exchanges(benchmark::State& state, CFtDevice& device, bool synced)
             const PinBytes pins = ExchangePins(device, ++data, 0xFF, 0x00, 0x00);
             benchmark::DoNotOptimize(pins);
         }
-    } catch (CFtException* failure) {
+    } catch (CFtException* raised) {
+        const std::unique_ptr<CFtException> failure(raised);
         state.SkipWithError(failure->GetErrorText().c_str());
-        delete failure;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one failure type of the driver layer. A failing driver status becomes a heap object
-// thrown by pointer; the handler that catches it reports it and deletes it.
+// thrown by pointer; the handler that catches it owns it: it takes the pointer into a
+// std::unique_ptr before anything else, so that it is deleted even when reporting throws.
 #include "FtTypes.h"
 
 #include <string>

@@ -14,6 +14,8 @@
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
+#include <memory>
+
 CPinvaneDlg::CPinvaneDlg(CDialog* parent)
     : CDialog(IDD_PINVANE_DIALOG, parent), m_hIcon(WindowPlatform().LoadAppIcon(IDR_MAINFRAME)), m_bRunning(0)
 {
@@ -63,9 +65,9 @@ void CPinvaneDlg::ListIntoTable()
     // A failing enumeration is reported once; the entries read before it are whole and are listed.
     try {
         CFtDevice::ListDevices(m_devices, kDeviceCount);
-    } catch (CFtException* e) {
+    } catch (CFtException* raised) {
+        const std::unique_ptr<CFtException> e(raised);
         e->ReportError(kMessageBoxOk);
-        delete e;
     }
     for (int k = 0; k < kDeviceCount; ++k)
         m_details[k] = m_devices[k].nIndex != -1 ? ListedDetailsOf(m_devices[k].nIndex) : FtListedDetails{};
@@ -148,10 +150,10 @@ void CPinvaneDlg::OnOpenButton()
                     AppMessageBox("MPSSE sync fault.", kMessageBoxOk);
                 }
                 EndWaitCursor();
-            } catch (CFtException* e) {
+            } catch (CFtException* raised) {
+                const std::unique_ptr<CFtException> e(raised);
                 EndWaitCursor();
                 e->ReportError(kMessageBoxOk);
-                delete e;
             }
         }
     }
@@ -221,11 +223,11 @@ void CPinvaneDlg::OnTimer(std::uintptr_t id)
             m_pRecorder->Record(frame);
             ReportRecordingFailure();
         }
-    } catch (CFtException* e) {
+    } catch (CFtException* raised) {
+        const std::unique_ptr<CFtException> e(raised);
         // Stop the cycle before the message, so that no tick runs while it is shown.
         OnCloseButton();
         e->ReportError(kMessageBoxOk);
-        delete e;
     }
 }
 
