@@ -1,11 +1,6 @@
-# What `cmake --install` puts in place: the program and what a Linux desktop needs to offer it.
+# What `cmake --install` puts in place: the program and, on Linux, what a desktop needs to offer
+# it, and the Debian package.
 include(GNUInstallDirs)
-
-set(PINVANE_APP_ID io.github.pinvane.Pinvane)
-# PINVANE_UDEV_RULES_DIR (the top-level list) is where the udev rule goes.
-
-set(_pinvane_linux ${PROJECT_SOURCE_DIR}/res/linux)
-set(_pinvane_icons ${PROJECT_SOURCE_DIR}/res/icons/hicolor)
 
 # The program exists only where the window is built; the data files install without it.
 if(TARGET pinvane)
@@ -14,8 +9,20 @@ endif()
 # The command-line program is built without the window too.
 if(TARGET pinvane-cli)
   install(TARGETS pinvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${_pinvane_linux}/pinvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  if(LINUX)
+    install(FILES ${PROJECT_SOURCE_DIR}/res/linux/pinvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
 endif()
+
+if(NOT LINUX)
+  return()
+endif()
+
+set(PINVANE_APP_ID io.github.pinvane.Pinvane)
+# PINVANE_UDEV_RULES_DIR (the top-level list) is where the udev rule goes.
+
+set(_pinvane_linux ${PROJECT_SOURCE_DIR}/res/linux)
+set(_pinvane_icons ${PROJECT_SOURCE_DIR}/res/icons/hicolor)
 
 install(FILES ${_pinvane_linux}/${PINVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_pinvane_linux}/${PINVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

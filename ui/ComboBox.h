@@ -12,7 +12,6 @@ public:
         m_pWindow = window;
         m_nID = id;
     }
-    bool IsBound() const { return m_pWindow != nullptr; }
 
     int AddString(const std::string& text);
     int SetItemDataPtr(int index, void* data);

@@ -35,7 +35,6 @@ public:
 
     virtual bool HasControl(int id) const = 0;
     virtual void EnableControl(int id, bool enable) = 0;
-    virtual bool IsControlEnabled(int id) const = 0;
 
     virtual int GetCheck(int id) const = 0;
     virtual void SetCheck(int id, int state) = 0;

@@ -34,11 +34,11 @@ public:
     int TemplateId() const { return m_templateId; }
     QWidget* Control(int id) const;
     const BuiltTemplate& Built() const { return m_built; }
+    bool IsControlEnabled(int id) const;
 
     // IDialogWindow
     bool HasControl(int id) const override;
     void EnableControl(int id, bool enable) override;
-    bool IsControlEnabled(int id) const override;
     int GetCheck(int id) const override;
     void SetCheck(int id, int state) override;
     void SetMark(int id, PinMark mark) override;
