@@ -4,7 +4,7 @@
 // D2xxMisnumbered (Windows) with one whose ordinal 31 is another function than FT_SetBitMode,
 // D2xxAbsent with none on the search path but a complete one in the current directory (Linux)
 // or the program's directory (Windows).
-#include "D2xxTestSupport.h"
+#include "tests/support/StandIn.h"
 
 #include "driver/FtDevice.h"
 #include "driver/FtDriver.h"

@@ -1,4 +1,4 @@
-#include "D2xxTestSupport.h"
+#include "StandIn.h"
 
 #include "driver/d2xx/D2xxLibrary.h"
 

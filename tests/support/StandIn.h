@@ -1,5 +1,5 @@
 #pragma once
-// What the tests of the vendor-library backend share: a look into the loaded stand-in.
+// A look into the stand-in D2XX library that the tests build (tests/d2xx), once it is loaded.
 #include "driver/Clock.h"
 
 #include <cstdint>

@@ -23,15 +23,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display: Xvfb picks it and writes its number to the pipe.
-exec 3> >(cat >"$work/display")
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display")
-export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+start_xvfb "$work"
 
 # start NAME PROGRAM ARGS...: starts the program and waits for its main window, in $wid.
 start() {

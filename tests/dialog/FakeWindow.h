@@ -1,0 +1,97 @@
+#pragma once
+// The window port without a toolkit: a dialog's controls as plain state, timers that fire when
+// the test says, and a platform that records what the dialogs ask of it. The dialog logic runs
+// on it wherever the core runs.
+#include "ui/Dialog.h"
+#include "ui/WindowPort.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct DialogTemplate;
+
+class CFakeWindow final : public IDialogWindow {
+public:
+    // The controls of the dialog's template, all enabled and unchecked, the list empty.
+    CFakeWindow(const DialogTemplate& dialogTemplate, CDialog& dialog);
+    ~CFakeWindow() override;
+
+    // Attaches the window and runs OnInitDialog, as a toolkit does before it shows the window.
+    void Initialize();
+
+    // What a user can do: press an enabled button, toggle an enabled check box.
+    void Click(int id);
+    // Picks the list's item with the text, as a user would; false when there is none.
+    bool Select(int id, const std::string& text);
+    // The timer's period passes once: its OnTimer, when the timer runs.
+    void Fire(int timerId);
+
+    bool IsEnabled(int id) const;
+    bool TimerRunning(int timerId) const { return m_timers.count(timerId) != 0; }
+    unsigned TimerPeriod(int timerId) const;
+    std::vector<std::string> Items(int id) const;
+    bool Ended() const { return m_ended; }
+    int Result() const { return m_result; }
+    const std::vector<std::string>& SystemMenu() const { return m_systemMenu; }  // "-" for a separator
+
+    bool HasControl(int id) const override;
+    void EnableControl(int id, bool enable) override;
+    int GetCheck(int id) const override;
+    void SetCheck(int id, int state) override;
+    int ComboAddString(int id, const std::string& text) override;
+    int ComboSetItemData(int id, int index, std::intptr_t data) override;
+    std::intptr_t ComboGetItemData(int id, int index) const override;
+    int ComboSetCurSel(int id, int index) override;
+    int ComboGetCurSel(int id) const override;
+    bool SetTimer(int timerId, unsigned periodMs) override;
+    bool KillTimer(int timerId) override;
+    void SetIcon(IconHandle, bool) override {}
+    void EndDialog(int result) override;
+    bool HasSystemMenu() const override { return true; }
+    void AppendSystemMenuSeparator() override { m_systemMenu.emplace_back("-"); }
+    void AppendSystemMenuItem(unsigned, const std::string& text) override { m_systemMenu.push_back(text); }
+    void DefaultSysCommand(unsigned command, std::intptr_t param) override;
+
+private:
+    struct Control {
+        bool enabled = true;
+        bool checkBox = false;
+        int check = kUnchecked;
+        std::vector<std::pair<std::string, std::intptr_t>> items;  // a list's texts and data
+        int selected = kComboError;
+    };
+    Control* Find(int id);
+    const Control* Find(int id) const;
+
+    CDialog& m_dialog;
+    std::map<int, Control> m_controls;
+    std::map<int, unsigned> m_timers;
+    std::vector<std::string> m_systemMenu;
+    bool m_ended = false;
+    int m_result = 0;
+};
+
+// The platform: modal runs of other dialogs are recorded and end at once with IDOK; the wait
+// cursor is a depth that a message box can read while it shows.
+class CFakeWindowPlatform final : public IWindowPlatform {
+public:
+    CFakeWindowPlatform();
+    ~CFakeWindowPlatform() override;
+    CFakeWindowPlatform(const CFakeWindowPlatform&) = delete;
+    CFakeWindowPlatform& operator=(const CFakeWindowPlatform&) = delete;
+
+    std::intptr_t RunModal(CDialog& dialog) override;
+    void BeginWaitCursor() override { ++waitCursor; }
+    void EndWaitCursor() override { --waitCursor; }
+    IconHandle LoadAppIcon(int id) override { return id; }
+    void ShowHelp(const std::string& helpFile, unsigned topic) override { help.emplace_back(helpFile, topic); }
+
+    int waitCursor = 0;
+    std::vector<int> modalRuns;  // template numbers
+    std::vector<std::pair<std::string, unsigned>> help;
+
+private:
+    IWindowPlatform* m_previous;
+};
