@@ -24,12 +24,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3> >(cat >"$work/display")
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$work/display") QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+source scripts/xvfb.sh
+start_xvfb "$work"
 
 # One run: prints the probe's line.
 run() {
