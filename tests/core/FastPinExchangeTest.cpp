@@ -1,9 +1,9 @@
 // The batched exchange against the recording driver: its bytes and calls, and its failures.
-#include "FailureOf.h"
-#include "RecordingDriver.h"
 #include "driver/FtDevice.h"
 #include "driver/VirtualClock.h"
 #include "mpsse/FastPinExchange.h"
+#include "tests/support/FailureOf.h"
+#include "tests/support/RecordingDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -123,7 +123,7 @@ TEST_F(D2xxStandIn, OpensBySerialNumberAndByDescription)
     CFtDevice byDescription;
     EXPECT_EQ(byDescription.OpenEx(listed[0].description.c_str(), FT_OPEN_BY_DESCRIPTION), FT_OK);
     CFtDevice again;
-    EXPECT_TRUE(Catch([&] { again.OpenEx(listed[1].description.c_str(), FT_OPEN_BY_DESCRIPTION); }).raised);
+    EXPECT_TRUE(FailureOf([&] { again.OpenEx(listed[1].description.c_str(), FT_OPEN_BY_DESCRIPTION); }));
     EXPECT_EQ(bySerial.Close(), FT_OK);
     EXPECT_EQ(byDescription.Close(), FT_OK);
 }

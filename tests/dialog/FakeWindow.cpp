@@ -54,7 +54,7 @@ bool CFakeWindow::Select(int id, const std::string& text)
     if (control == nullptr || !control->enabled)
         return false;
     for (std::size_t i = 0; i < control->items.size(); ++i) {
-        if (control->items[i].first == text) {
+        if (control->items[i].text == text) {
             control->selected = static_cast<int>(i);
             return true;
         }
@@ -85,7 +85,7 @@ std::vector<std::string> CFakeWindow::Items(int id) const
     std::vector<std::string> texts;
     if (const Control* control = Find(id))
         for (const auto& item : control->items)
-            texts.push_back(item.first);
+            texts.push_back(item.text);
     return texts;
 }
 
@@ -116,9 +116,9 @@ int CFakeWindow::ComboAddString(int id, const std::string& text)
         return kComboError;
     auto& items = control->items;
     const auto at = std::upper_bound(items.begin(), items.end(), text,
-                                     [](const std::string& t, const auto& item) { return t < item.first; });
+                                     [](const std::string& t, const auto& item) { return t < item.text; });
     const int index = static_cast<int>(at - items.begin());
-    items.insert(at, {text, 0});
+    items.insert(at, {text, 0, {}});
     if (control->selected >= index)
         ++control->selected;
     return index;
@@ -129,7 +129,7 @@ int CFakeWindow::ComboSetItemData(int id, int index, std::intptr_t data)
     Control* control = Find(id);
     if (control == nullptr || index < 0 || index >= static_cast<int>(control->items.size()))
         return kComboError;
-    control->items[static_cast<std::size_t>(index)].second = data;
+    control->items[static_cast<std::size_t>(index)].data = data;
     return 0;
 }
 
@@ -138,7 +138,7 @@ std::intptr_t CFakeWindow::ComboGetItemData(int id, int index) const
     const Control* control = Find(id);
     if (control == nullptr || index < 0 || index >= static_cast<int>(control->items.size()))
         return kComboError;
-    return control->items[static_cast<std::size_t>(index)].second;
+    return control->items[static_cast<std::size_t>(index)].data;
 }
 
 int CFakeWindow::ComboSetCurSel(int id, int index)
@@ -155,6 +155,29 @@ int CFakeWindow::ComboGetCurSel(int id) const
 {
     const Control* control = Find(id);
     return control != nullptr ? control->selected : kComboError;
+}
+
+int CFakeWindow::ComboGetCount(int id) const
+{
+    const Control* control = Find(id);
+    return control != nullptr ? static_cast<int>(control->items.size()) : 0;
+}
+
+int CFakeWindow::ComboSetItemToolTip(int id, int index, const std::string& text)
+{
+    Control* control = Find(id);
+    if (control == nullptr || index < 0 || index >= static_cast<int>(control->items.size()))
+        return kComboError;
+    control->items[static_cast<std::size_t>(index)].toolTip = text;
+    return 0;
+}
+
+std::string CFakeWindow::ToolTip(int id, int index) const
+{
+    const Control* control = Find(id);
+    if (control == nullptr || index < 0 || index >= static_cast<int>(control->items.size()))
+        return {};
+    return control->items[static_cast<std::size_t>(index)].toolTip;
 }
 
 bool CFakeWindow::SetTimer(int timerId, unsigned periodMs)

@@ -32,6 +32,7 @@ public:
     bool TimerRunning(int timerId) const { return m_timers.count(timerId) != 0; }
     unsigned TimerPeriod(int timerId) const;
     std::vector<std::string> Items(int id) const;
+    std::string ToolTip(int id, int index) const;
     bool Ended() const { return m_ended; }
     int Result() const { return m_result; }
     const std::vector<std::string>& SystemMenu() const { return m_systemMenu; }  // "-" for a separator
@@ -45,6 +46,8 @@ public:
     std::intptr_t ComboGetItemData(int id, int index) const override;
     int ComboSetCurSel(int id, int index) override;
     int ComboGetCurSel(int id) const override;
+    int ComboGetCount(int id) const override;
+    int ComboSetItemToolTip(int id, int index, const std::string& text) override;
     bool SetTimer(int timerId, unsigned periodMs) override;
     bool KillTimer(int timerId) override;
     void SetIcon(IconHandle, bool) override {}
@@ -59,7 +62,12 @@ private:
         bool enabled = true;
         bool checkBox = false;
         int check = kUnchecked;
-        std::vector<std::pair<std::string, std::intptr_t>> items;  // a list's texts and data
+        struct Item {
+            std::string text;
+            std::intptr_t data = 0;
+            std::string toolTip;
+        };
+        std::vector<Item> items;  // a list's
         int selected = kComboError;
     };
     Control* Find(int id);

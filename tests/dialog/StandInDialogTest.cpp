@@ -1,6 +1,6 @@
 // The main dialog over the stand-in D2XX library, loaded as the program loads the vendor's: by
 // name on Linux, by ordinal from the system directory on Windows. Its chip is the default
-// simulated bench: a loopback FT232H, an FT2232H and an FT232R without MPSSE.
+// simulated bench, among them a loopback FT232H and an FT232R, which has no MPSSE.
 #include "DialogFixture.h"
 #include "driver/d2xx/LoadD2xxDriver.h"
 #include "tests/support/StandIn.h"
@@ -12,8 +12,17 @@
 
 namespace {
 
-constexpr const char* kLoopback = "Pinvane Sim FT232H loopback";
-constexpr const char* kWithoutMpsse = "Pinvane Sim FT232R without MPSSE";
+constexpr const char* kLoopback = "FT232H loop";
+constexpr const char* kWithoutMpsse = "FT232R";
+
+// Picks the first listed device whose description holds the text.
+bool SelectHolding(CFakeWindow& window, const std::string& part)
+{
+    for (const std::string& item : window.Items(IDC_DEVICE_COMBO))
+        if (item.find(part) != std::string::npos)
+            return window.Select(IDC_DEVICE_COMBO, item);
+    return false;
+}
 
 class DialogOnStandIn : public CDialogOnFakeWindow {
 protected:
@@ -43,7 +52,7 @@ protected:
 TEST_F(DialogOnStandIn, OpenCycleAndCloseOnTheLoopbackChip)
 {
     Show();
-    ASSERT_TRUE(m_window->Select(IDC_DEVICE_COMBO, kLoopback));
+    ASSERT_TRUE(SelectHolding(*m_window, kLoopback));
     m_window->Click(IDC_OPEN_BUTTON);
     ASSERT_TRUE(m_box.shown.empty()) << m_box.shown[0].text;
     EXPECT_EQ(States(), kRunningState);
@@ -67,7 +76,7 @@ TEST_F(DialogOnStandIn, OpenCycleAndCloseOnTheLoopbackChip)
 TEST_F(DialogOnStandIn, AChipWithoutMpsseIsASyncFault)
 {
     Show();
-    ASSERT_TRUE(m_window->Select(IDC_DEVICE_COMBO, kWithoutMpsse));
+    ASSERT_TRUE(SelectHolding(*m_window, kWithoutMpsse));
     m_window->Click(IDC_OPEN_BUTTON);
     ASSERT_EQ(m_box.shown.size(), 1u);
     EXPECT_EQ(m_box.shown[0].text, "MPSSE sync fault.");
@@ -80,14 +89,14 @@ TEST_F(DialogOnStandIn, AChipWithoutMpsseIsASyncFault)
 TEST_F(DialogOnStandIn, ADeviceHeldElsewhereFailsTheOpen)
 {
     Show();
-    ASSERT_TRUE(m_window->Select(IDC_DEVICE_COMBO, kLoopback));
+    ASSERT_TRUE(SelectHolding(*m_window, kLoopback));
     m_window->Click(IDC_OPEN_BUTTON);
     ASSERT_EQ(States(), kRunningState);
 
     CPinvaneDlg second;
     CFakeWindow secondWindow(*FindDialogTemplate(IDD_PINVANE_DIALOG), second);
     secondWindow.Initialize();
-    ASSERT_TRUE(secondWindow.Select(IDC_DEVICE_COMBO, kLoopback));
+    ASSERT_TRUE(SelectHolding(secondWindow, kLoopback));
     secondWindow.Click(IDC_OPEN_BUTTON);
     ASSERT_EQ(m_box.shown.size(), 1u);
     EXPECT_EQ(m_box.shown[0].text, "FT_OpenEx : FT_DEVICE_NOT_OPENED (Sta=3)");
