@@ -53,9 +53,9 @@ void RunCycles(benchmark::State& state, bool record)
                 recorder->Record({0x0001, level, static_cast<std::uint16_t>(pins.lowPins | pins.highPins << 8)});
             benchmark::DoNotOptimize(pins);
         }
-    } catch (CFtException* failure) {
+    } catch (CFtException* raised) {
+        const std::unique_ptr<CFtException> failure(raised);
         state.SkipWithError(failure->GetErrorText().c_str());
-        delete failure;
     }
     recorder.reset();
     std::filesystem::remove(path);

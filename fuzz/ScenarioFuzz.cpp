@@ -25,9 +25,9 @@ void Guarded(Step&& step)
 {
     try {
         step();
-    } catch (CFtException* failure) {
+    } catch (CFtException* raised) {
+        const std::unique_ptr<CFtException> failure(raised);
         FUZZ_CHECK(!failure->GetErrorText().empty());
-        delete failure;
     }
 }
 

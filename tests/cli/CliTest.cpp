@@ -4,7 +4,7 @@
 #include "cli/Stop.h"
 #include "driver/VirtualClock.h"
 #include "sim/Bench.h"
-#include "tests/record/VcdReader.h"
+#include "tests/support/VcdReader.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // The recorder's file: its header, its value changes on the clock seam, the sections of each
 // Open, device strings that try to break out of their comment, and the ways writing fails.
 #include "RecordingFixture.h"
-#include "VcdReader.h"
+#include "tests/support/VcdReader.h"
 
 #include <gtest/gtest.h>
 

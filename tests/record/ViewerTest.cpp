@@ -2,7 +2,7 @@
 // back the same values, GTKWave's vcd2fst must convert them without a word. And a square wave on
 // the simulated chip comes out with its edges where the virtual clock put them.
 #include "RecordingFixture.h"
-#include "VcdReader.h"
+#include "tests/support/VcdReader.h"
 
 #include "driver/FtDevice.h"
 #include "mpsse/BringUpMpsse.h"

@@ -5,7 +5,7 @@
 #include "UiTestSupport.h"
 #include "record/VcdRecorder.h"
 #include "sim/Bench.h"
-#include "tests/record/VcdReader.h"
+#include "tests/support/VcdReader.h"
 #include "ui/qt/PinMarkWidget.h"
 
 #include <QImage>
