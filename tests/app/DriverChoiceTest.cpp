@@ -3,6 +3,7 @@
 // without FT_SetBitMode, WithoutLibrary none.
 #include "driver/table/DriverTable.h"
 #include "driver/FtDevice.h"
+#include "driver/d2xx/D2xxLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,9 @@ std::vector<std::string> Descriptions(IFtDriver& driver)
     }
     return listed;
 }
+
+// The vendor library's file name on this platform, as the messages name it.
+std::string Library() { return d2xx::CD2xxLibrary::FileName(); }
 
 // Without a choice the vendor's library must not be had: the next best is taken without an error.
 void ExpectFallback(const ChosenDriver& chosen)
@@ -63,10 +67,10 @@ TEST(WithLackingLibrary, TheDefaultFallsBackAndTheForcedChoiceFails)
     const ChosenDriver forced = Choose("d2xx");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ExpectFallback(byDefault);
-    EXPECT_EQ(byDefault.notes, std::vector<std::string>{"libftd2xx.so lacks FT_SetBitMode; the d2xx driver is not available"});
+    EXPECT_EQ(byDefault.notes, std::vector<std::string>{Library() + " lacks FT_SetBitMode; the d2xx driver is not available"});
 
     EXPECT_EQ(forced.driver, nullptr);
-    EXPECT_EQ(forced.error, "cannot use the d2xx driver: libftd2xx.so lacks FT_SetBitMode");
+    EXPECT_EQ(forced.error, "cannot use the d2xx driver: " + Library() + " lacks FT_SetBitMode");
     EXPECT_TRUE(forced.notes.empty());
 }
 
@@ -75,7 +79,8 @@ TEST(WithoutLibrary, TheDefaultFallsBackQuietlyAndTheForcedChoiceFails)
     const ChosenDriver forced = Choose("d2xx");
     if (forced.driver != nullptr)
         GTEST_SKIP() << "the vendor's library is installed on this machine";
-    EXPECT_EQ(forced.error.rfind("cannot use the d2xx driver: libftd2xx.so cannot be loaded (", 0), 0u) << forced.error;
+    const std::string cannot = "cannot use the d2xx driver: " + Library() + " cannot be loaded";
+    EXPECT_EQ(forced.error.rfind(cannot, 0), 0u) << forced.error;
 
     testing::internal::CaptureStderr();
     const ChosenDriver byDefault = Choose("");

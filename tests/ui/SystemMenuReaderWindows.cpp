@@ -14,8 +14,8 @@ std::vector<AddedMenuItem> AddedSystemMenuItems(CQtDialogWindow& window)
     std::vector<AddedMenuItem> items;
     HMENU menu = NativeMenu(window);
     const int count = menu != nullptr ? GetMenuItemCount(menu) : 0;
-    // The system's own items end with Close; what follows it was added.
-    bool added = false;
+    // The system's own commands are at 0xF000 and above (wine adds one after Close); what
+    // follows the last of them was added.
     for (int i = 0; i < count; ++i) {
         wchar_t text[256] = {};
         MENUITEMINFOW info{};
@@ -25,14 +25,12 @@ std::vector<AddedMenuItem> AddedSystemMenuItems(CQtDialogWindow& window)
         info.cch = static_cast<UINT>(std::size(text));
         if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info))
             continue;
-        if (added) {
-            if (info.fType & MFT_SEPARATOR)
-                items.push_back({QStringLiteral("-"), 0});
-            else
-                items.push_back({QString::fromWCharArray(text), info.wID});
-        }
-        if (info.wID == SC_CLOSE)
-            added = true;
+        if (info.wID >= 0xF000)
+            items.clear();
+        else if (info.fType & MFT_SEPARATOR)
+            items.push_back({QStringLiteral("-"), 0});
+        else
+            items.push_back({QString::fromWCharArray(text), info.wID});
     }
     return items;
 }
