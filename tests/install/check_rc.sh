@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Compiles the Windows resource script and reads the result back, so the icon group and the
-# version block are checked as the resource compiler sees them.
-# Usage: check_rc.sh WINDRES RES_DIR
+# version block are checked as the resource compiler sees them; given a built program, reads its
+# resources back from the executable instead.
+# Usage: check_rc.sh WINDRES RES_DIR [PROGRAM.exe]
 set -euo pipefail
 windres=$1
 res=$2
+program=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-(cd "$res" && "$windres" pinvane.rc -O res -o "$work/pinvane.res")
-"$windres" -i "$work/pinvane.res" -O rc >"$work/back.rc"
+if [ -n "$program" ]; then
+  "$windres" -i "$program" -O rc >"$work/back.rc"
+else
+  (cd "$res" && "$windres" pinvane.rc -O res -o "$work/pinvane.res")
+  "$windres" -i "$work/pinvane.res" -O rc >"$work/back.rc"
+fi
 
 fail=0
 expect() {  # expect PATTERN: a line of the decompiled script matches the extended regex
