@@ -36,6 +36,9 @@ void COpaqueCheckBox::paintEvent(QPaintEvent* event)
         Invalidate();
     QStyleOptionButton option;
     initStyleOption(&option);
+    // A picture is kept per look, so the style must draw the look itself, not a frame of its
+    // transition between two (Windows' style animates a toggle when it knows the widget).
+    option.styleObject = nullptr;
     QPainter painter(this);
     painter.setClipRegion(event->region());
     painter.drawPixmap(0, 0, Picture(option));
