@@ -316,11 +316,16 @@ TEST_F(ModalRun, F1WithTheApplicationsHelpShowsOneNotice)
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, CQtPlatform::HelpNotice("/opt/pv/Pinvane.HLP", 0x20066));
     const QString& text = answerer.boxes[0].text;
-    for (const QString& needed : {CQtPlatform::UserGuidePath(), QStringLiteral("man pinvane"),
-                                  QStringLiteral("context menu"), QStringLiteral("right click"),
-                                  QStringLiteral("Menu key"), QStringLiteral("Shift+F10")})
-        EXPECT_TRUE(text.contains(needed)) << text.toStdString() << " lacks " << needed.toStdString();
-    EXPECT_TRUE(CQtPlatform::UserGuidePath().endsWith("/README.md"));
+#ifdef Q_OS_WIN
+    const QStringList needed{CQtPlatform::UserGuidePath(), QStringLiteral("system menu"), QStringLiteral("Alt+Space")};
+#else
+    const QStringList needed{CQtPlatform::UserGuidePath(), QStringLiteral("man pinvane"),
+                             QStringLiteral("context menu"), QStringLiteral("right click"),
+                             QStringLiteral("Menu key"), QStringLiteral("Shift+F10")};
+#endif
+    for (const QString& part : needed)
+        EXPECT_TRUE(text.contains(part)) << text.toStdString() << " lacks " << part.toStdString();
+    EXPECT_TRUE(CQtPlatform::UserGuidePath().endsWith("README.md"));
     EXPECT_FALSE(text.contains(".HLP")) << "names a help file nothing on Linux can read";
     EXPECT_EQ(answerer.boxes[0].caption, QApplication::applicationName());
     EXPECT_EQ(answerer.boxes[0].buttons, QMessageBox::Ok);

@@ -2,6 +2,7 @@
 
 #include "IcoIcon.h"
 #include "QtDialogWindow.h"
+#include "SystemMenu.h"
 #include "res/Resource.h"
 #include "ui/Dialog.h"
 #include "ui/WinApp.h"
@@ -73,7 +74,7 @@ QString CQtPlatform::HelpNotice(const std::string& helpFile, unsigned topic)
 #ifndef Q_OS_WIN
     text += QStringLiteral("The manual page: man pinvane\n");
 #endif
-    text += QStringLiteral("\nThe About box is in the window's context menu: right click, the Menu key or Shift+F10.");
+    text += QStringLiteral("\nThe About box is in %1.").arg(CSystemMenu::Place());
     return text;
 }
 

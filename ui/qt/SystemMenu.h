@@ -22,6 +22,9 @@ public:
     CSystemMenu(const CSystemMenu&) = delete;
     CSystemMenu& operator=(const CSystemMenu&) = delete;
 
+    // Where a user finds the added items, for the help text.
+    static QString Place();
+
     void AppendSeparator();
     void AppendItem(unsigned command, const QString& text);
 

@@ -17,6 +17,8 @@ CSystemMenu::CSystemMenu(QWidget& window, Handler onCommand) : m_state(std::make
 
 CSystemMenu::~CSystemMenu() = default;
 
+QString CSystemMenu::Place() { return QStringLiteral("the window's context menu: right click, the Menu key or Shift+F10"); }
+
 void CSystemMenu::AppendSeparator() { m_state->menu.addSeparator(); }
 
 void CSystemMenu::AppendItem(unsigned command, const QString& text)

@@ -21,6 +21,8 @@ CSystemMenu::CSystemMenu(QWidget& window, Handler onCommand) : m_state(std::make
 
 CSystemMenu::~CSystemMenu() = default;
 
+QString CSystemMenu::Place() { return QStringLiteral("the window's system menu: Alt+Space or the icon in the title bar"); }
+
 namespace {
 
 void Append(QWidget& window, unsigned command, const std::wstring& text)
