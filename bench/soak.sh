@@ -20,12 +20,8 @@ export XDG_RUNTIME_DIR=$work
 if [ "${SOAK_PLATFORM:-xcb}" = offscreen ]; then
   export QT_QPA_PLATFORM=offscreen
 else
-  exec 3> >(cat >"$work/display")
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  exec 3>&-
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=:$(head -1 "$work/display") QT_QPA_PLATFORM=xcb
+  source scripts/xvfb.sh
+  start_xvfb "$work"
 fi
 echo "soak: $PINVANE_SOAK_S s on $QT_QPA_PLATFORM, started $(date -u '+%Y-%m-%d %H:%M:%S UTC')"
 "$build/bin/pinvane_soak" --simulate

@@ -2,6 +2,7 @@
 #include "driver/FtDevice.h"
 #include "driver/VirtualClock.h"
 #include "mpsse/FastPinExchange.h"
+#include "tests/support/ChannelFixture.h"
 #include "tests/support/FailureOf.h"
 #include "tests/support/RecordingDriver.h"
 
@@ -11,20 +12,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class FastPinExchange : public ::testing::Test {
-protected:
-    FastPinExchange()
-    {
-        device.OpenEx("Sim", FT_OPEN_BY_DESCRIPTION);
-        driver.calls.clear();
-    }
-
-    CVirtualClock clock;
-    CScopedClock clockScope{clock};
-    CRecordingDriver driver;
-    CScopedFtDriver driverScope{driver};
-    CFtDevice device;
-};
+using FastPinExchange = CChannelFixture;
 
 TEST_F(FastPinExchange, OneWriteOfNineBytesAndOneReadOfTwoWithoutPolling)
 {

@@ -2,6 +2,7 @@
 #include "driver/FtException.h"
 #include "driver/VirtualClock.h"
 #include "mpsse/PinExchange.h"
+#include "tests/support/ChannelFixture.h"
 #include "tests/support/FailureOf.h"
 #include "tests/support/RecordingDriver.h"
 
@@ -14,20 +15,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class PinExchange : public ::testing::Test {
-protected:
-    PinExchange()
-    {
-        device.OpenEx("Sim", FT_OPEN_BY_DESCRIPTION);
-        driver.calls.clear();
-    }
-
-    CVirtualClock clock;
-    CScopedClock clockScope{clock};
-    CRecordingDriver driver;
-    CScopedFtDriver driverScope{driver};
-    CFtDevice device;
-};
+using PinExchange = CChannelFixture;
 
 TEST_F(PinExchange, PutsExactlyEightBytesOnTheWireAndReturnsBothGroups)
 {

@@ -6,32 +6,12 @@
 #include "res/DialogTemplate.h"
 #include "res/Resource.h"
 #include "tests/support/CapturingMessageBox.h"
+#include "tests/support/ControlStates.h"
 #include "ui/PinvaneDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
-
-// The enabled state of the controls, as a user sees them.
-struct ControlStates {
-    bool open;
-    bool close;
-    bool combo;
-    int enabledChecks;  // of the 32 pin boxes
-
-    bool operator==(const ControlStates&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const ControlStates& s)
-{
-    return os << "{open " << s.open << ", close " << s.close << ", combo " << s.combo << ", checks " << s.enabledChecks
-              << "}";
-}
-
-constexpr ControlStates kClosedState{true, false, true, 0};
-constexpr ControlStates kIdleState{false, true, false, 0};
-constexpr ControlStates kRunningState{false, true, false, 32};
 
 class CDialogOnFakeWindow : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // answers the modal boxes the program shows, noting what they said.
 #include "driver/VirtualClock.h"
 #include "res/Resource.h"
+#include "tests/support/ControlStates.h"
 #include "tests/support/RecordingDriver.h"
 #include "ui/PinvaneDlg.h"
 #include "ui/qt/QtDialogWindow.h"
@@ -15,29 +16,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
-
-// The enabled state of the controls, as a user sees them.
-struct ControlStates {
-    bool open;
-    bool close;
-    bool combo;
-    int enabledChecks;  // of the 32 pin boxes
-
-    bool operator==(const ControlStates&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& os, const ControlStates& s)
-{
-    return os << "{open " << s.open << ", close " << s.close << ", combo " << s.combo << ", checks " << s.enabledChecks
-              << "}";
-}
-
-constexpr ControlStates kClosedState{true, false, true, 0};
-constexpr ControlStates kIdleState{false, true, false, 0};
-constexpr ControlStates kRunningState{false, true, false, 32};
 
 struct ShownBox {
     QString text;
