@@ -4,9 +4,11 @@
 // - Windows: "FTD2XX.dll" from the system directory only, functions bound by ordinal, so that a
 //   copy planted in the current or the program's directory is never loaded. The vendor's DLL
 //   exports the names too: where a name is exported it must lead to the same function.
-// The object owns the loaded library and unloads it when destroyed.
+// The object owns the loaded library and unloads it when destroyed. One source file per
+// platform: D2xxLibraryUnix.cpp and D2xxLibraryWindows.cpp.
 #include "D2xxFunctionTable.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,16 @@ namespace d2xx {
 
 // Any function's address; cast to its own type before the call.
 using Proc = void (*)();
+
+// Object and function pointers differ in type only; copying the bits is the portable way across.
+template <class Address>
+Proc ToProc(Address address)
+{
+    Proc proc = nullptr;
+    static_assert(sizeof proc == sizeof address);
+    std::memcpy(&proc, &address, sizeof proc);
+    return proc;
+}
 
 class CD2xxLibrary {
 public:
