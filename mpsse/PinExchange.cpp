@@ -12,8 +12,11 @@ std::uint8_t ReadPins(CFtDevice& device, std::int32_t high)
     const std::uint8_t opcode = high != 0 ? mpsse::kReadHighByte : mpsse::kReadLowByte;
     device.Write(&opcode, 1);
 
+    // The limit counts from the first empty look: an answer already there costs no clock read.
+    if (device.GetQueueStatus() != 0)
+        return device.ReadByte();
     const std::uint32_t start = GetTickMs();
-    while (device.GetQueueStatus() == 0) {
+    do {
         if (static_cast<std::uint32_t>(GetTickMs() - start) > mpsse::kPinAnswerLimitMs) {
             // No driver call failed: the queue stayed empty. The text names the call that kept
             // finding nothing and what it waited for.
@@ -23,7 +26,7 @@ std::uint8_t ReadPins(CFtDevice& device, std::int32_t high)
             CheckStatus(FT_OTHER_ERROR, what, true);
         }
         SleepMs(1);
-    }
+    } while (device.GetQueueStatus() == 0);
     return device.ReadByte();
 }
 

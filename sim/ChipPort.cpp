@@ -117,10 +117,8 @@ void CChipPort::PurgeReceive(CCallTime& now)
 
 void CChipPort::PurgeTransmit() { m_processor.DropPartial(); }
 
-void CChipPort::Update(CCallTime& now)
+void CChipPort::Deliver(CCallTime& now)
 {
-    if (m_pending.empty() && m_arrivals.empty())
-        return;
     const std::uint64_t nowMicros = now.Now();
     for (;;) {
         const std::uint64_t answersDue =
@@ -139,7 +137,9 @@ void CChipPort::Update(CCallTime& now)
 
 void CChipPort::Send(std::size_t count)
 {
-    m_rx.insert(m_rx.end(), m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(count));
+    // Byte by byte: the deque's range insert costs more than the one or two bytes of a pin answer.
+    for (std::size_t i = 0; i < count; ++i)
+        m_rx.push_back(m_pending[i]);
     m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(count));
 }
 

@@ -68,7 +68,13 @@ public:
 private:
     CCallTime Now() const;
     // Moves what is due by now into the host's queue; reads the time only when something waits.
-    void Update(CCallTime& now);
+    void Update(CCallTime& now)
+    {
+        // Most calls find nothing held: they cost no call and no clock read.
+        if (!m_pending.empty() || !m_arrivals.empty())
+            Deliver(now);
+    }
+    void Deliver(CCallTime& now);
     void Send(std::size_t count);
 
     struct Arrival {
