@@ -48,7 +48,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     const Options options = ParseOptions(args);
     COutput output(out, err, options.json);
     if (!options.error.empty()) {
-        output.Message(options.error);
+        output.Message(PrintableText(options.error));  // it may quote an argument
         err << "Try 'pinvane-cli --help' for more information.\n";
         return kExitUsage;
     }

@@ -5,8 +5,8 @@ namespace cli {
 int Detect(CSession& session)
 {
     for (const ListedDevice& d : ListAll()) {
-        std::string line = std::to_string(d.index) + "\t\"" + Printable(d.description) + "\"\tserial=" +
-                           Printable(d.serial) + "\tchip=" + d.chip.type;
+        std::string line = std::to_string(d.index) + "\t\"" + PrintableText(d.description) + "\"\tserial=" +
+                           PrintableText(d.serial) + "\tchip=" + d.chip.type;
         if (!d.usbLocation.empty())
             line += "\tusb=" + d.usbLocation;
         if (d.openable)

@@ -31,8 +31,8 @@ std::string Several(const std::vector<const ListedDevice*>& matches)
 {
     std::string list;
     for (const ListedDevice* d : matches)
-        list += "\n  " + std::to_string(d->index) + "\t\"" + Printable(d->description) + "\"\tserial " +
-                Printable(d->serial);
+        list += "\n  " + std::to_string(d->index) + "\t\"" + PrintableText(d->description) + "\"\tserial " +
+                PrintableText(d->serial);
     return list;
 }
 
@@ -70,14 +70,14 @@ DeviceChoice ChooseDevice(const std::vector<ListedDevice>& devices, const std::o
         for (const ListedDevice& d : devices)
             if (d.serial == serial)
                 matches.push_back(&d);
-        return One(matches, "with serial \"" + Printable(serial) + "\"");
+        return One(matches, "with serial \"" + PrintableText(serial) + "\"");
     }
     if (text.starts_with("usb:")) {
         const std::string location = text.substr(4);
         for (const ListedDevice& d : devices)
             if (!d.usbLocation.empty() && d.usbLocation == location)
                 matches.push_back(&d);
-        return One(matches, "at USB " + Printable(location));
+        return One(matches, "at USB " + PrintableText(location));
     }
     int index = -1;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
@@ -90,7 +90,7 @@ DeviceChoice ChooseDevice(const std::vector<ListedDevice>& devices, const std::o
     for (const ListedDevice& d : devices)
         if (d.description == text)
             matches.push_back(&d);
-    return One(matches, "described as \"" + Printable(text) + "\"");
+    return One(matches, "described as \"" + PrintableText(text) + "\"");
 }
 
 } // namespace cli

@@ -18,7 +18,7 @@ void PrintLevels(CSession& session, const std::vector<int>& pins, const std::vec
         if (session.options.numeric)
             line += high ? "1" : "0";
         else
-            line += "\"" + Printable(name) + "\"=" + (high ? "active" : "inactive");
+            line += "\"" + PrintableText(name) + "\"=" + (high ? "active" : "inactive");
         values[PinName(pins[i])] = high ? 1 : 0;
     }
     session.out.Line(line);

@@ -8,7 +8,7 @@ namespace cli {
 int Info(CSession& session)
 {
     const ListedDevice& d = session.Device();
-    session.out.Line("\"" + Printable(d.description) + "\" " + d.chip.type + " - " + std::to_string(kPinCount) +
+    session.out.Line("\"" + PrintableText(d.description) + "\" " + d.chip.type + " - " + std::to_string(kPinCount) +
                      " pins:");
     for (const bool high : {false, true}) {
         const std::string group = high ? "GPIOH" : "GPIOL";

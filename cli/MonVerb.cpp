@@ -88,7 +88,7 @@ private:
         if (m_session.out.Json())
             return;
         if (!m_session.options.format) {
-            m_session.out.Line(Seconds(micros) + "\t" + (rising ? "rising" : "falling") + "\t\"" + Printable(name) + "\"");
+            m_session.out.Line(Seconds(micros) + "\t" + (rising ? "rising" : "falling") + "\t\"" + PrintableText(name) + "\"");
             return;
         }
         const std::string& format = *m_session.options.format;
@@ -100,8 +100,8 @@ private:
             }
             switch (format[++k]) {
             case 'o': line += std::to_string(pin); break;
-            case 'l': line += Printable(name); break;
-            case 'c': line += Printable(m_session.Device().description); break;
+            case 'l': line += PrintableText(name); break;
+            case 'c': line += PrintableText(m_session.Device().description); break;
             case 'e': line += rising ? "1" : "2"; break;
             case 'E': line += rising ? "rising" : "falling"; break;
             case 'S': line += Seconds(micros); break;

@@ -16,15 +16,4 @@ void COutput::Object(const nlohmann::json& object)
 
 void COutput::Message(const std::string& text) { m_err << "pinvane-cli: " << text << '\n' << std::flush; }
 
-std::string Printable(const std::string& text)
-{
-    std::string printable = text;
-    for (char& c : printable) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            c = '?';
-    }
-    return printable;
-}
-
 } // namespace cli

@@ -1,5 +1,7 @@
 #pragma once
 // Where the verbs write: text lines or JSON Lines on standard output, messages on standard error.
+#include "driver/PrintableText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <ostream>
@@ -25,7 +27,5 @@ private:
     bool m_json;
 };
 
-// Device texts reach the terminal only without their control bytes.
-std::string Printable(const std::string& text);
 
 } // namespace cli

@@ -59,7 +59,7 @@ StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel,
     for (const int pin : step.pins) {  // toggle
         const auto bit = static_cast<std::uint16_t>(1u << pin);
         if ((channel.direction & bit) == 0)
-            throw CliExit{kExitUsage, Printable(path) + ":" + std::to_string(step.line) + ": " + PinName(pin) +
+            throw CliExit{kExitUsage, PrintableText(path) + ":" + std::to_string(step.line) + ": " + PinName(pin) +
                                           " is not an output"};
         channel.driven = static_cast<std::uint16_t>(channel.driven ^ bit);
     }
@@ -79,7 +79,7 @@ int Run(CSession& session, std::istream& standardInput)
     } else {
         std::ifstream file(path);
         if (!file)
-            throw CliExit{kExitUsage, "cannot read the script " + Printable(path)};
+            throw CliExit{kExitUsage, "cannot read the script " + PrintableText(path)};
         steps = ParseScript(file, path, chip);
     }
 
@@ -94,7 +94,7 @@ int Run(CSession& session, std::istream& standardInput)
             // The driver's own text, after the line that met it.
             const std::unique_ptr<CFtException> failure(raised);
             throw CliExit{kExitDriverFailed,
-                          Printable(path) + ":" + std::to_string(step.line) + ": " + failure->GetErrorText()};
+                          PrintableText(path) + ":" + std::to_string(step.line) + ": " + failure->GetErrorText()};
         }
         if (end == StepEnd::Stopped)
             break;

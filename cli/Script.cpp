@@ -22,7 +22,7 @@ std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name, c
         if (tokens.empty())
             continue;
         const auto fault = [&](const std::string& what) {
-            return CliExit{kExitUsage, Printable(name) + ":" + std::to_string(number) + ": " + what};
+            return CliExit{kExitUsage, PrintableText(name) + ":" + std::to_string(number) + ": " + what};
         };
         ScriptStep step{number, tokens[0], text, {}, {}, {}, 0};
         const std::vector<std::string> args(tokens.begin() + 1, tokens.end());
@@ -44,7 +44,7 @@ std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name, c
             for (const std::string& a : args) {
                 const auto pin = ParsePin(a, chip);
                 if (!pin)
-                    throw fault("unknown pin '" + Printable(a) + "'");
+                    throw fault("unknown pin '" + PrintableText(a) + "'");
                 step.pins.push_back(*pin);
                 step.names.push_back(a);
             }
@@ -57,7 +57,7 @@ std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name, c
                 throw fault("wait needs one period (a number of ms, or with us, ms, s or m)");
             step.micros = *micros;
         } else {
-            throw fault("unknown command '" + Printable(step.command) + "' (set, get, expect, wait, toggle)");
+            throw fault("unknown command '" + PrintableText(step.command) + "' (set, get, expect, wait, toggle)");
         }
         steps.push_back(std::move(step));
     }

@@ -60,7 +60,7 @@ std::vector<int> CSession::PinsOf(const std::vector<std::string>& names)
     for (const std::string& name : names) {
         const auto pin = ParsePin(name, chip);
         if (!pin)
-            throw CliExit{kExitUsage, "unknown pin '" + Printable(name) + "' (L0-L7, H0-H7, " +
+            throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "' (L0-L7, H0-H7, " +
                                           ChipPinName(0, chip) + "-7, " + ChipPinName(8, chip) + "-7)"};
         pins.push_back(*pin);
     }
@@ -84,13 +84,13 @@ std::pair<int, PinValue> ParseAssignment(const std::string& text, const ChipInfo
 {
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos)
-        throw CliExit{kExitUsage, "'" + Printable(text) + "' is not PIN=VALUE"};
+        throw CliExit{kExitUsage, "'" + PrintableText(text) + "' is not PIN=VALUE"};
     const auto pin = ParsePin(text.substr(0, equals), chip);
     if (!pin)
-        throw CliExit{kExitUsage, "unknown pin '" + Printable(text.substr(0, equals)) + "'"};
+        throw CliExit{kExitUsage, "unknown pin '" + PrintableText(text.substr(0, equals)) + "'"};
     const auto value = ParsePinValue(text.substr(equals + 1));
     if (!value)
-        throw CliExit{kExitUsage, "invalid value '" + Printable(text.substr(equals + 1)) +
+        throw CliExit{kExitUsage, "invalid value '" + PrintableText(text.substr(equals + 1)) +
                                       "' (1/0, high/low, on/off, active/inactive, in)"};
     return {*pin, *value};
 }

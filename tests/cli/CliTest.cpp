@@ -4,6 +4,7 @@
 #include "cli/Stop.h"
 #include "driver/VirtualClock.h"
 #include "sim/Bench.h"
+#include "tests/support/ScratchPath.h"
 #include "tests/support/VcdReader.h"
 
 #include <gtest/gtest.h>
@@ -222,7 +223,7 @@ TEST_F(Cli, MonEndsAfterTheIdleTimeOutAndOnAnUnplug)
 TEST_F(Cli, MonVcdRecordsEveryReadingAndFinishesTheFileHoweverMonEnds)
 {
     Use(sim::Bench().Ft232h("Board", "B1").SquareWave("GPIOL4", 20).Ft232h("Leaving", "G1").UnplugAfterMs(50));
-    const std::string path = (std::filesystem::temp_directory_path() / "pinvane-cli-mon.vcd").string();
+    const std::string path = ScratchPath("pinvane-cli-mon.vcd").string();
     const Result r = Run({"mon", "-d", "Board", "--vcd", path, "-n", "6", "L4"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Lines(r.out).size(), 6u);  // the edges are printed as before
@@ -374,6 +375,9 @@ TEST_F(Cli, UsageErrorsAreStatusTwo)
         {{"mon", "-e", "up"}, "invalid edges 'up' (rising, falling or both)"},
         {{"detect", "-d", "0"}, "detect lists every device; it takes no --device"},
         {{"run"}, "run needs one script file, or - for standard input"},
+        // An argument is quoted back without its control bytes: it goes to a terminal.
+        {{"bl\x1b]2;owned\aink"}, "unknown verb 'bl?]2;owned?ink' (detect, info, get, set, mon, run or probe)"},
+        {{"get", "--\x1b[2J"}, "unknown option '--?[2J'"},
     };
     for (const auto& [args, error] : cases) {
         const Result r = Run(args);

@@ -2,6 +2,7 @@
 // A scratch folder for recordings and a virtual clock that the recorder's times come from.
 #include "driver/VirtualClock.h"
 #include "record/VcdRecorder.h"
+#include "tests/support/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ protected:
         for (char& ch : name)
             if (ch == '/')
                 ch = '_';
-        m_dir = std::filesystem::temp_directory_path() / name;
+        m_dir = ScratchPath(name);
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
     }

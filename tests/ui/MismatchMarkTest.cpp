@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 #include "record/VcdRecorder.h"
 #include "sim/Bench.h"
+#include "tests/support/ScratchPath.h"
 #include "tests/support/VcdReader.h"
 #include "ui/qt/PinMarkWidget.h"
 
@@ -201,7 +202,7 @@ protected:
         std::filesystem::remove(m_path);
     }
 
-    std::string m_path = (std::filesystem::temp_directory_path() / "pinvane-ui-recording.vcd").string();
+    std::string m_path = ScratchPath("pinvane-ui-recording.vcd").string();
 };
 
 TEST_F(RecordedWindow, EveryOpenIsASectionOnDiskAfterItsCloseOrItsFailure)
