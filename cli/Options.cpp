@@ -213,7 +213,7 @@ std::string UsageText()
            "  -d, --device=DEV         the device: its index (as detect prints it), its description,\n"
            "                           serial:TEXT, or usb:BUS-PORT (libftdi); needed when several are attached\n"
            "      --json               JSON Lines on standard output, one object per line\n" +
-           DriverOptionsUsage() +
+           DriverOptionsUsage(6, 27) +
            "  -h, --help               show this help and exit\n"
            "      --version            show the version and exit\n"
            "\n"

@@ -37,16 +37,22 @@ bool TakeDriverOption(int argc, const char* const* argv, int& i, DriverChoice& c
     return true;
 }
 
-std::string DriverOptionsUsage()
+std::string DriverOptionsUsage(std::size_t indent, std::size_t text)
 {
-    std::string text = "  --driver=NAME      use this driver:\n";
+    const auto option = [&](const std::string& name, const std::string& what) {
+        std::string line(indent, ' ');
+        line += name;
+        line.resize(std::max(line.size() + 2, text), ' ');
+        return line + what + "\n";
+    };
+    std::string usage = option("--driver=NAME", "use this driver:");
     for (const DriverRow* row : DriverRows()) {
         std::string name = row->name;
         name.resize(std::max<std::size_t>(name.size() + 1, 9), ' ');
-        text += "                       " + name + row->summary + "\n";
+        usage += std::string(text + 2, ' ') + name + row->summary + "\n";
     }
-    text += "  --simulate[=FILE]  use the simulated chip, with a scenario file or the built-in one\n";
-    return text;
+    usage += option("--simulate[=FILE]", "use the simulated chip, with a scenario file or the built-in one");
+    return usage;
 }
 
 std::string DefaultDriverText()
