@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "DisplayProbe.h"
 #include "PinvaneApp.h"
+#include "PinvaneVersion.h"
 #include "QuitOnSignal.h"
 #include "record/VcdRecorder.h"
 #include "ui/qt/QtPlatform.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (line.version) {
-        std::puts("pinvane 1.0.0.1");
+        std::puts("pinvane " PINVANE_VERSION_TEXT);
         return 0;
     }
 

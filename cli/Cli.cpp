@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "PinvaneVersion.h"
 
 #include "Verbs.h"
 #include "driver/ListedDetails.h"
@@ -57,7 +58,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         return kExitDone;
     }
     if (options.version) {
-        out << "pinvane-cli 1.0.0.1\n";
+        out << "pinvane-cli " PINVANE_VERSION_TEXT "\n";
         return kExitDone;
     }
 

@@ -10,7 +10,7 @@ endif()
 if(TARGET pinvane-cli)
   install(TARGETS pinvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   if(LINUX)
-    install(FILES ${PROJECT_SOURCE_DIR}/res/linux/pinvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PINVANE_GENERATED_DIR}/pinvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endif()
 
@@ -25,7 +25,7 @@ set(_pinvane_linux ${PROJECT_SOURCE_DIR}/res/linux)
 set(_pinvane_icons ${PROJECT_SOURCE_DIR}/res/icons/hicolor)
 
 install(FILES ${_pinvane_linux}/${PINVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${_pinvane_linux}/${PINVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PINVANE_GENERATED_DIR}/${PINVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(_size 16x16 32x32 48x48 256x256)
   install(FILES ${_pinvane_icons}/${_size}/apps/${PINVANE_APP_ID}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}/apps)
@@ -33,7 +33,7 @@ endforeach()
 install(FILES ${_pinvane_icons}/scalable/apps/${PINVANE_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${_pinvane_linux}/70-pinvane.rules DESTINATION ${PINVANE_UDEV_RULES_DIR})
-install(FILES ${_pinvane_linux}/pinvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PINVANE_GENERATED_DIR}/pinvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The user guide, which the help key points at.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -1,5 +1,6 @@
 // Templates 102 (the main dialog) and 100 (the About box).
 #include "DialogTemplate.h"
+#include "PinvaneVersion.h"
 
 #include "Resource.h"
 
@@ -54,7 +55,7 @@ DialogTemplate AboutBox()
     DialogTemplate t{IDD_ABOUTBOX, "バージョン情報 Pinvane", kFont, 9, 0, 0, 235, 55, kDialogFrame, 0, {}};
     auto& c = t.controls;
     c.push_back({ControlKind::Icon, IDC_STATIC, "", 0, 11, 17, 18, 21, IDR_MAINFRAME, "Pinvane icon"});
-    c.push_back({ControlKind::Text, IDC_STATIC, "Pinvane Version 1.0.0.1", style::kNoPrefix | kGroup, 40, 10, 119, 8});
+    c.push_back({ControlKind::Text, IDC_STATIC, "Pinvane Version " PINVANE_VERSION_TEXT, style::kNoPrefix | kGroup, 40, 10, 119, 8});
     c.push_back({ControlKind::Text, IDC_STATIC, "FTDI MPSSE GPIO ピンテスター", kGroup, 40, 25, 119, 11});
     c.push_back({ControlKind::PushButton, IDOK_COMMAND, "OK", style::kDefPushButton | kTabStop | kGroup, 178, 7, 50, 16});
     return t;

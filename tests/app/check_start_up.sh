@@ -9,6 +9,7 @@ set -uo pipefail
 program=$1
 standin=$2
 lacking=$3
+version=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
@@ -32,7 +33,7 @@ grep -q -- '--driver=NAME' "$work/help.out" || problem "--help does not name --d
 
 run version "${nodisplay[@]}" "$program" --version
 [ $rc -eq 0 ] || problem "--version: status $rc"
-[ "$(cat "$work/version.out")" = "pinvane 1.0.0.1" ] || problem "--version: $(cat "$work/version.out")"
+[ "$(cat "$work/version.out")" = "pinvane $version" ] || problem "--version: $(cat "$work/version.out")"
 
 run bogus "${nodisplay[@]}" "$program" --driver=ftdi
 [ $rc -eq 2 ] || problem "--driver=ftdi: status $rc"

@@ -1,4 +1,5 @@
 // pinvane-cli's verbs on the simulated chip, run in-process on a virtual clock.
+#include "PinvaneVersion.h"
 #include "cli/Cli.h"
 #include "cli/Duration.h"
 #include "cli/Stop.h"
@@ -385,7 +386,7 @@ TEST_F(Cli, UsageErrorsAreStatusTwo)
         EXPECT_EQ(Lines(r.err).front(), "pinvane-cli: " + error);
     }
     EXPECT_EQ(Run({"--help"}).status, 0);
-    EXPECT_EQ(Run({"--version"}).out, "pinvane-cli 1.0.0.1\n");
+    EXPECT_EQ(Run({"--version"}).out, "pinvane-cli " PINVANE_VERSION_TEXT "\n");
 }
 
 TEST(CliDuration, ParsesLibgpiodPeriods)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree, checks its control data and maintainer scripts,
 # unpacks it into a scratch root and starts the program from there.
-# Usage: check_deb.sh CPACK BUILD_DIR
+# Usage: check_deb.sh CPACK BUILD_DIR VERSION
 # Exits 77 (skipped) while the program itself is not built.
 set -euo pipefail
 cpack=$1
 build=$2
+version=$3
 if [ ! -x "$build/bin/pinvane" ]; then
   echo "skipped: pinvane is not built yet"
   exit 77
@@ -19,13 +20,13 @@ if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/
   cat "$work/cpack.log" >&2
   exit 1
 fi
-debs=("$work"/out/pinvane_1.0.0.1_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no pinvane_1.0.0.1_<arch>.deb" >&2; ls "$work/out" >&2; exit 1; }
+debs=("$work"/out/pinvane_"$version"_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no pinvane_${version}_<arch>.deb" >&2; ls "$work/out" >&2; exit 1; }
 deb=${debs[0]}
 field() { dpkg-deb -f "$deb" "$1"; }
 
 [ "$(field Package)" = pinvane ] || problem "Package: $(field Package)"
-[ "$(field Version)" = 1.0.0.1 ] || problem "Version: $(field Version)"
+[ "$(field Version)" = "$version" ] || problem "Version: $(field Version)"
 [ "$(field Section)" = electronics ] || problem "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || problem "no Maintainer"
 [[ "$(field Recommends)" == *fonts-ipafont-gothic* ]] || problem "Recommends: $(field Recommends)"
@@ -82,7 +83,7 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/bin/pinvane" --version 2
 status=$?
 set -e
 [ $status -eq 0 ] || { problem "pinvane --version exited $status"; cat "$work/stderr" >&2; }
-[ "$out" = "pinvane 1.0.0.1" ] || problem "pinvane --version printed '$out'"
+[ "$out" = "pinvane $version" ] || problem "pinvane --version printed '$out'"
 out=$("$work/root/usr/bin/pinvane-cli" --simulate -d 0 get --numeric L0 2>&1) || problem "pinvane-cli from the package: $out"
 [ "$out" = "1" ] || problem "pinvane-cli get printed '$out'"
 

@@ -6,6 +6,7 @@ set -euo pipefail
 cmake=$1
 build=$2
 id=$3
+version=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root=$work/root
@@ -58,7 +59,7 @@ if [ -f "$metainfo" ]; then
   grep -q "<id>$id</id>" "$metainfo" || problem "metainfo id is not $id"
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     problem "metainfo does not launch $id.desktop"
-  grep -q '<release version="1.0.0.1"' "$metainfo" || problem "metainfo lacks release 1.0.0.1"
+  grep -q "<release version=\"$version\"" "$metainfo" || problem "metainfo lacks release $version"
 fi
 
 # The udev rule: only uaccess tags, one line per product id of vendor 0403.

@@ -3,17 +3,27 @@
 # version block are checked as the resource compiler sees them; given a built program, reads its
 # resources back from the executable instead.
 # Usage: check_rc.sh WINDRES RES_DIR [PROGRAM.exe]
+# PINVANE_RC_INCLUDE: where the generated PinvaneVersion.h is (to compile the script);
+# PINVANE_VERSION: the version the block must carry (unset: any four-part version).
 set -euo pipefail
 windres=$1
 res=$2
 program=${3:-}
+version=${PINVANE_VERSION:-}
+if [ -n "$version" ]; then
+  commas=${version//./, }
+  dotted=${version//./\\.}
+else
+  commas='[0-9]+, [0-9]+, [0-9]+, [0-9]+'
+  dotted='[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+'
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 if [ -n "$program" ]; then
   "$windres" -i "$program" -O rc >"$work/back.rc"
 else
-  (cd "$res" && "$windres" pinvane.rc -O res -o "$work/pinvane.res")
+  (cd "$res" && "$windres" -I "${PINVANE_RC_INCLUDE:?where PinvaneVersion.h is}" pinvane.rc -O res -o "$work/pinvane.res")
   "$windres" -i "$work/pinvane.res" -O rc >"$work/back.rc"
 fi
 
@@ -43,8 +53,8 @@ if [ "$entries" != "$want" ]; then
 fi
 
 expect '^1 VERSIONINFO'
-expect '^ FILEVERSION 1, 0, 0, 1$'
-expect '^ PRODUCTVERSION 1, 0, 0, 1$'
+expect "^ FILEVERSION $commas\$"
+expect "^ PRODUCTVERSION $commas\$"
 expect '^ FILEFLAGSMASK 0x3f$'
 expect '^ FILEOS 0x4$'
 expect '^ FILETYPE 0x1$'
@@ -54,8 +64,8 @@ if grep -Eq '^ (FILEFLAGS|FILESUBTYPE) ' "$work/back.rc"; then
   fail=1
 fi
 expect 'BLOCK "000003a4"'
-expect 'VALUE "FileVersion", "1\.0\.0\.1"'
-expect 'VALUE "ProductVersion", "1\.0\.0\.1"'
+expect "VALUE \"FileVersion\", \"$dotted\""
+expect "VALUE \"ProductVersion\", \"$dotted\""
 expect 'VALUE "InternalName", "Pinvane\.exe"'
 expect 'VALUE "OriginalFilename", "Pinvane\.exe"'
 expect 'VALUE "FileDescription", ".*Pinvane.*"'

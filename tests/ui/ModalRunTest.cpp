@@ -2,6 +2,7 @@
 // and the help key.
 #include "SystemMenuReader.h"
 #include "UiTestSupport.h"
+#include "PinvaneVersion.h"
 #include "ui/AboutDlg.h"
 #include "ui/WinApp.h"
 #include "ui/qt/QtPlatform.h"
@@ -191,7 +192,7 @@ TEST_P(AboutBox, KeepsTheCycleRunning)
     EXPECT_TRUE(aboutSeen);
     EXPECT_TRUE(followedPins);
     EXPECT_TRUE(mainBlocked);
-    EXPECT_TRUE(aboutText.contains("Pinvane Version 1.0.0.1|")) << aboutText.toStdString();
+    EXPECT_TRUE(aboutText.contains("Pinvane Version " PINVANE_VERSION_TEXT "|")) << aboutText.toStdString();
     EXPECT_TRUE(runningAfter) << "after the About box the cycle goes on as before";
 }
 
