@@ -19,10 +19,14 @@ constexpr int IDC_GPIOH_DIR0 = 1024;
 constexpr int IDC_OPEN_BUTTON = 1037;
 constexpr int IDC_CLOSE_BUTTON = 1038;
 constexpr int IDC_DEVICE_COMBO = 1039;
+// The line under the list that says when no device is attached.
+constexpr int IDC_DEVICE_STATUS = 1040;
 constexpr int IDC_STATIC = -1;
 
 // The About item's system command.
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
+// The window menu's "Rescan devices" item (also F5).
+constexpr unsigned IDM_RESCAN = 0x0020;
 
 // The dialog commands that Enter and Esc raise.
 constexpr int IDOK_COMMAND = 1;

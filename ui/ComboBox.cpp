@@ -22,3 +22,9 @@ int CComboBox::SetItemToolTip(int index, const std::string& text)
 {
     return m_pWindow != nullptr ? m_pWindow->ComboSetItemToolTip(m_nID, index, text) : kComboError;
 }
+
+void CComboBox::ResetContent()
+{
+    if (m_pWindow != nullptr)
+        m_pWindow->ComboResetContent(m_nID);
+}

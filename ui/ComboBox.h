@@ -19,6 +19,7 @@ public:
     int SetCurSel(int index);
     int GetCurSel() const;
     int GetCount() const;
+    void ResetContent();
     int SetItemToolTip(int index, const std::string& text);
 
 private:

@@ -50,6 +50,8 @@ void CDialog::OnHelp()
         app->OnHelp(0x20000u + static_cast<unsigned>(m_nIDTemplate));
 }
 
+void CDialog::OnRefresh() {}
+
 bool CDialog::UpdateData(bool saveAndValidate)
 {
     CDataExchange dx(this, saveAndValidate);
@@ -77,6 +79,12 @@ void CDialog::EnableDlgItem(int id, bool enable)
 {
     if (m_pWindow != nullptr)
         m_pWindow->EnableControl(id, enable);
+}
+
+void CDialog::SetDlgItemText(int id, const std::string& text)
+{
+    if (m_pWindow != nullptr)
+        m_pWindow->SetControlText(id, text);
 }
 
 int CDialog::IsDlgButtonChecked(int id) const { return m_pWindow != nullptr ? m_pWindow->GetCheck(id) : kUnchecked; }

@@ -5,6 +5,7 @@
 #include "WindowPort.h"
 
 #include <cstdint>
+#include <string>
 
 class CComboBox;
 class CDialog;
@@ -49,11 +50,14 @@ public:
     virtual void OnSysCommand(unsigned id, std::intptr_t param);
     virtual void OnTimer(std::uintptr_t id);
     virtual void OnHelp();
+    // F5, the desktop's key for "show it again"; the base does nothing.
+    virtual void OnRefresh();
 
     bool UpdateData(bool saveAndValidate = true);
     void EndDialog(int result);
 
     void EnableDlgItem(int id, bool enable);
+    void SetDlgItemText(int id, const std::string& text);
     int IsDlgButtonChecked(int id) const;
     void CheckDlgButton(int id, int state);
     void SetDlgItemMark(int id, PinMark mark);

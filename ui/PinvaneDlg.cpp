@@ -43,10 +43,11 @@ bool CPinvaneDlg::OnInitDialog()
     IDialogWindow* window = Window();
     if (window != nullptr && window->HasSystemMenu()) {
         const std::string about = LoadResString(IDS_ABOUTBOX);
-        if (!about.empty()) {
-            window->AppendSystemMenuSeparator();
+        window->AppendSystemMenuSeparator();
+        if (!about.empty())
             window->AppendSystemMenuItem(IDM_ABOUTBOX, about);
-        }
+        // Lists the devices again while none is open (F5 as well).
+        window->AppendSystemMenuItem(IDM_RESCAN, "Rescan devices\tF5");
     }
 
     SetIcon(m_hIcon, true);
@@ -55,9 +56,67 @@ bool CPinvaneDlg::OnInitDialog()
     ListIntoTable();
     FillDeviceList();
     m_cbDevice.SetCurSel(0);
+    ShowListStatus();
 
     UpdateControls();
     return true;
+}
+
+void CPinvaneDlg::RescanDevices()
+{
+    if (m_device.IsOpen())
+        return;
+    m_devicesChanged = false;
+    // The selected device, by its serial number: the entries move under the items.
+    std::string serial;
+    std::string description;
+    const std::intptr_t data = m_cbDevice.GetItemData(m_cbDevice.GetCurSel());
+    const bool hadSelection = data != kComboError && data != 0;
+    if (hadSelection) {
+        const auto* entry = reinterpret_cast<const FtDeviceInfo*>(data);
+        serial = entry->szSerialNumber;
+        description = entry->szDescription;
+    }
+
+    // Cleared before the table is written again, so that no item points at a moved entry.
+    m_cbDevice.ResetContent();
+    ListIntoTable();
+    FillDeviceList();
+
+    int select = 0;
+    if (hadSelection) {
+        int serialOnly = -1;
+        for (int i = 0; i < m_cbDevice.GetCount(); ++i) {
+            const auto* entry = reinterpret_cast<const FtDeviceInfo*>(m_cbDevice.GetItemData(i));
+            if (serial != entry->szSerialNumber)
+                continue;
+            if (description == entry->szDescription) {
+                serialOnly = i;
+                break;
+            }
+            if (serialOnly < 0)
+                serialOnly = i;
+        }
+        if (serialOnly >= 0)
+            select = serialOnly;
+    }
+    m_cbDevice.SetCurSel(select);
+    ShowListStatus();
+    UpdateControls();
+}
+
+void CPinvaneDlg::OnDevicesChanged()
+{
+    // While a device is open the list stays as it is; it follows once the device is closed.
+    if (m_device.IsOpen())
+        m_devicesChanged = true;
+    else
+        RescanDevices();
+}
+
+void CPinvaneDlg::ShowListStatus()
+{
+    SetDlgItemText(IDC_DEVICE_STATUS, m_cbDevice.GetCount() == 0 ? "No device found." : "");
 }
 
 void CPinvaneDlg::ListIntoTable()
@@ -170,6 +229,8 @@ void CPinvaneDlg::OnCloseButton()
         ShowMarks(m_marks.Clear());  // nothing is driven any more
     }
     UpdateControls();
+    if (m_devicesChanged && !m_device.IsOpen())
+        RescanDevices();
 }
 
 void CPinvaneDlg::ShowMarks(std::uint16_t pins)
@@ -236,6 +297,8 @@ void CPinvaneDlg::OnSysCommand(unsigned id, std::intptr_t param)
     if ((id & 0xFFF0u) == IDM_ABOUTBOX) {
         CAboutDlg about;
         about.DoModal();
+    } else if ((id & 0xFFF0u) == IDM_RESCAN) {
+        RescanDevices();
     } else {
         CDialog::OnSysCommand(id, param);
     }

@@ -9,6 +9,7 @@
 #include "driver/ListedDetails.h"
 
 #include <cstdint>
+#include <string>
 
 class CVcdRecorder;
 
@@ -27,6 +28,14 @@ public:
     void OnCommand(int id) override;
     void OnSysCommand(unsigned id, std::intptr_t param) override;
     void OnTimer(std::uintptr_t id) override;
+    void OnRefresh() override { RescanDevices(); }
+
+    // Lists the devices again and refills the list, keeping the selected device (by serial
+    // number) where it is still there; does nothing while a device is open.
+    void RescanDevices();
+    // The attached devices may have changed (a device watch says so): rescan now, or once
+    // the open device is closed.
+    void OnDevicesChanged();
 
     // The batched exchange (one write with Send Immediate, one read) in place of the four-write one.
     void UseFastExchange(bool fast) { m_fastExchange = fast; }
@@ -53,10 +62,12 @@ private:
     // Lists the devices into the table and the drop-down list.
     void ListIntoTable();
     void FillDeviceList();
+    void ShowListStatus();  // the line under the list: says when it is empty
     void ShowMarks(std::uint16_t pins);
     void EndRecordedSection();
     void ReportRecordingFailure();
 
     bool m_fastExchange = false;
     bool m_recordingFailureShown = false;
+    bool m_devicesChanged = false;  // while open: rescan once closed
 };

@@ -36,6 +36,9 @@ public:
     virtual bool HasControl(int id) const = 0;
     virtual void EnableControl(int id, bool enable) = 0;
 
+    // A static text's text.
+    virtual void SetControlText(int id, const std::string& text) = 0;
+
     virtual int GetCheck(int id) const = 0;
     virtual void SetCheck(int id, int state) = 0;
     // Marks a check box (or takes its mark away); a window without marks ignores it.
@@ -52,6 +55,7 @@ public:
     virtual int ComboSetCurSel(int id, int index) = 0;                     // kComboError for index -1 or none
     virtual int ComboGetCurSel(int id) const = 0;                          // kComboError when none is selected
     virtual int ComboGetCount(int id) const = 0;
+    virtual void ComboResetContent(int id) = 0;  // every item gone, nothing selected
     // The text shown when the pointer rests on an item; the box shows its selected item's.
     virtual int ComboSetItemToolTip(int id, int index, const std::string& text) = 0;
 

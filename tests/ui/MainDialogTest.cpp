@@ -300,8 +300,8 @@ TEST_F(MainDialog, ChecksSurviveCloseAndDriveTheNextOpen)
     EXPECT_EQ(first->bytes, (std::vector<std::uint8_t>{0x82, 0xC3, 0x04}));
 }
 
-// The About item comes from string 101: a separator and the item, or nothing at all when the
-// string is empty or missing.
+// The About item comes from string 101: after a separator, the item, or no item when the string
+// is empty or missing; "Rescan devices" follows either way.
 struct MenuCase {
     const char* name;
     StringTable table;  // null: the program's own
@@ -313,7 +313,7 @@ protected:
     void TearDown() override { SetStringTable(nullptr); }
 };
 
-TEST_P(SystemMenu, HoldsTheAboutItemOnlyForANonEmptyString)
+TEST_P(SystemMenu, HoldsTheAboutItemOnlyForANonEmptyStringAndTheRescanItem)
 {
     SetStringTable(GetParam().table);
     Show();
@@ -321,7 +321,7 @@ TEST_P(SystemMenu, HoldsTheAboutItemOnlyForANonEmptyString)
     for (const AddedMenuItem& item : AddedSystemMenuItems(*m_window)) {
         items.push_back(item.text);
         if (item.text != "-") {
-            EXPECT_EQ(item.command, IDM_ABOUTBOX);
+            EXPECT_EQ(item.command, item.text.startsWith("Rescan") ? IDM_RESCAN : IDM_ABOUTBOX) << item.text.toStdString();
         }
     }
     EXPECT_EQ(items, GetParam().items);
@@ -329,10 +329,10 @@ TEST_P(SystemMenu, HoldsTheAboutItemOnlyForANonEmptyString)
 
 INSTANTIATE_TEST_SUITE_P(
     String101, SystemMenu,
-    ::testing::Values(MenuCase{"Program", nullptr, {"-", "バージョン情報 Pinvane(&A)..."}},
+    ::testing::Values(MenuCase{"Program", nullptr, {"-", "バージョン情報 Pinvane(&A)...", "Rescan devices\tF5"}},
                       MenuCase{"Other", [](int id) { return id == IDS_ABOUTBOX ? std::string("About") : std::string(); },
-                               {"-", "About"}},
-                      MenuCase{"Empty", [](int) { return std::string(); }, {}}),
+                               {"-", "About", "Rescan devices\tF5"}},
+                      MenuCase{"Empty", [](int) { return std::string(); }, {"-", "Rescan devices\tF5"}}),
     [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 } // namespace

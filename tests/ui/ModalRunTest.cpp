@@ -275,8 +275,8 @@ TEST_F(ModalRun, SystemMenuItemOpensTheAboutBox)
         QTest::keyClick(&window, Qt::Key_Escape);
         return true;
     });
-    ASSERT_FALSE(items.empty());
-    EXPECT_EQ(items.back().text, "バージョン情報 Pinvane(&A)...");
+    ASSERT_GE(items.size(), 2u);
+    EXPECT_EQ(items[1].text, "バージョン情報 Pinvane(&A)...");
     EXPECT_TRUE(aboutSeen);
 }
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimerEvent>
@@ -167,6 +168,12 @@ CPinMarkWidget* CQtDialogWindow::MarkOf(int id) const
     return it != m_marks.end() ? it->second : nullptr;
 }
 
+void CQtDialogWindow::SetControlText(int id, const std::string& text)
+{
+    if (auto* label = qobject_cast<QLabel*>(Control(id)))
+        label->setText(QString::fromStdString(text));
+}
+
 int CQtDialogWindow::GetCheck(int id) const
 {
     const auto* box = qobject_cast<const QCheckBox*>(Control(id));
@@ -263,6 +270,14 @@ int CQtDialogWindow::ComboGetCount(int id) const
 {
     const QComboBox* combo = Combo(id);
     return combo != nullptr ? combo->count() : 0;
+}
+
+void CQtDialogWindow::ComboResetContent(int id)
+{
+    if (QComboBox* combo = Combo(id)) {
+        combo->clear();
+        FitDropDownWidth(*combo);
+    }
 }
 
 int CQtDialogWindow::ComboSetItemToolTip(int id, int index, const std::string& text)
@@ -370,6 +385,12 @@ void CQtDialogWindow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_F1:
         if (mods == Qt::NoModifier) {
             m_dialog.OnHelp();
+            return;
+        }
+        break;
+    case Qt::Key_F5:
+        if (mods == Qt::NoModifier) {
+            m_dialog.OnRefresh();
             return;
         }
         break;

@@ -39,6 +39,7 @@ public:
     // IDialogWindow
     bool HasControl(int id) const override;
     void EnableControl(int id, bool enable) override;
+    void SetControlText(int id, const std::string& text) override;
     int GetCheck(int id) const override;
     void SetCheck(int id, int state) override;
     void SetMark(int id, PinMark mark) override;
@@ -50,6 +51,7 @@ public:
     int ComboSetCurSel(int id, int index) override;
     int ComboGetCurSel(int id) const override;
     int ComboGetCount(int id) const override;
+    void ComboResetContent(int id) override;
     int ComboSetItemToolTip(int id, int index, const std::string& text) override;
     bool SetTimer(int timerId, unsigned periodMs) override;
     bool KillTimer(int timerId) override;
