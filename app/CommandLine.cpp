@@ -39,6 +39,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
             line.version = true;
         else if (arg == "--fast-exchange")
             line.fastExchange = true;
+        else if (arg == "--watch-devices")
+            line.watchDevices = true;
         else if (arg == "--record" || arg.starts_with(kRecordEq))
             TakeRecordPath(argc, argv, i, line);
         else
@@ -56,6 +58,9 @@ std::string UsageText(const std::string& program)
            "  --fast-exchange    exchange the pins in one write and one read with Send Immediate\n"
            "                     (changes the bytes on the wire; off by default)\n"
            "  --record=FILE      record every pin cycle of every Open to FILE (VCD, 1 us steps)\n"
+           "  --watch-devices    keep the device list current while no device is open, as\n"
+           "                     devices are plugged in and out (off by default; F5 or the\n"
+           "                     window menu's Rescan devices lists again at any time)\n"
            "  -h, --help         show this help and exit\n"
            "  --version          show the version and exit\n"
            "\n" +

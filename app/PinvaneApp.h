@@ -13,4 +13,5 @@ public:
 
     bool m_fastExchange = false;  // the dialog exchanges the pins in one write and one read
     CVcdRecorder* m_pRecorder = nullptr;  // handed to the main dialog (not owned)
+    bool m_watchDevices = false;  // the dialog's list follows devices as they come and go
 };

@@ -70,6 +70,7 @@ int main(int argc, char** argv)
     char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     QApplication qtApp(qtArgc, qtArgv);
     theApp.m_fastExchange = line.fastExchange;
+    theApp.m_watchDevices = line.watchDevices;
     theApp.InitApplication(QCoreApplication::applicationFilePath().toStdString());
     QApplication::setApplicationName(QString::fromStdString(theApp.m_pszAppName));
     CQtToolkit toolkit;

@@ -152,6 +152,36 @@ Bench& Bench::UnplugAfterMs(std::uint32_t ms)
     return *this;
 }
 
+Bench& Bench::PlugAtMs(std::uint32_t ms)
+{
+    CSimDevice::Chip& chip = Current().SharedChip();
+    if (chip.unplugAt && *chip.unplugAt <= m_driver->StartMicros() + std::uint64_t{ms} * 1000u)
+        throw std::invalid_argument("a chip is plugged in before it is unplugged");
+    chip.plugged = false;
+    chip.plugAt = m_driver->StartMicros() + std::uint64_t{ms} * 1000u;
+    return *this;
+}
+
+Bench& Bench::UnplugAtMs(std::uint32_t ms)
+{
+    CSimDevice::Chip& chip = Current().SharedChip();
+    const std::uint64_t at = m_driver->StartMicros() + std::uint64_t{ms} * 1000u;
+    if ((chip.plugAt && at <= *chip.plugAt) || (chip.replugAt && at >= *chip.replugAt))
+        throw std::invalid_argument("a chip is unplugged after it is plugged in and before it is plugged back");
+    chip.unplugAt = at;
+    return *this;
+}
+
+Bench& Bench::ReplugAtMs(std::uint32_t ms)
+{
+    CSimDevice::Chip& chip = Current().SharedChip();
+    const std::uint64_t at = m_driver->StartMicros() + std::uint64_t{ms} * 1000u;
+    if (!chip.unplugAt || at <= *chip.unplugAt)
+        throw std::invalid_argument("a chip is plugged back only after an earlier unplug_at_ms");
+    chip.replugAt = at;
+    return *this;
+}
+
 Bench& Bench::Stray(std::vector<std::uint8_t> bytes, std::uint32_t afterMs)
 {
     Current().strays.push_back(CSimDevice::Stray{std::move(bytes), afterMs});

@@ -43,6 +43,11 @@ public:
     Bench& Mute();
     Bench& MuteAfterMs(std::uint32_t ms);
     Bench& UnplugAfterMs(std::uint32_t ms);
+    // The whole chip's plug events, counted from when the bench was made (the program's start):
+    // not there until plugged in; pulled out; plugged back after an earlier pull.
+    Bench& PlugAtMs(std::uint32_t ms);
+    Bench& UnplugAtMs(std::uint32_t ms);
+    Bench& ReplugAtMs(std::uint32_t ms);
     Bench& Stray(std::vector<std::uint8_t> bytes, std::uint32_t afterMs = 0);
     Bench& Fail(std::string_view function, FT_STATUS status, std::uint32_t nth = 1, bool fromThenOn = false);
 

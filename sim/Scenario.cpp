@@ -128,9 +128,25 @@ private:
         }
 
         const bool twoInterfaces = chipName == "FT2232H";
+        // The plug events belong to the whole chip, in the order they happen.
+        for (const char* event : {"plug_at_ms", "unplug_at_ms", "replug_at_ms"}) {
+            if (const toml::node* node = device.get(event)) {
+                const std::uint32_t ms = Number(*node, event);
+                const std::string_view name = event;
+                Apply(*node, [&] {
+                    if (name == "plug_at_ms")
+                        m_bench.PlugAtMs(ms);
+                    else if (name == "unplug_at_ms")
+                        m_bench.UnplugAtMs(ms);
+                    else
+                        m_bench.ReplugAtMs(ms);
+                });
+            }
+        }
         for (auto&& [key, node] : device) {
             const std::string_view name = key.str();
-            if (name == "chip" || name == "description" || name == "serial")
+            if (name == "chip" || name == "description" || name == "serial" || name == "plug_at_ms" ||
+                name == "unplug_at_ms" || name == "replug_at_ms")
                 continue;
             if (twoInterfaces && (name == "a" || name == "b")) {
                 m_bench.Interface(name == "a" ? 0 : 1);

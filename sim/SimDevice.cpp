@@ -25,6 +25,24 @@ void CSimDevice::Opened(std::uintptr_t handle, std::uint64_t nowMicros)
         m_port.Arrive(stray.bytes, nowMicros + std::uint64_t{stray.afterMs} * 1000u);
 }
 
+void CSimDevice::ApplyPlugEventsAt(std::uint64_t nowMicros)
+{
+    // The chip's plug events, whether open or not; each happens once.
+    Chip& chip = *m_chip;
+    if (chip.plugAt && nowMicros >= *chip.plugAt) {
+        chip.plugAt.reset();
+        Replug();
+    }
+    if (chip.unplugAt && nowMicros >= *chip.unplugAt) {
+        chip.unplugAt.reset();
+        Unplug();
+    }
+    if (chip.replugAt && !chip.unplugAt && nowMicros >= *chip.replugAt) {
+        chip.replugAt.reset();
+        Replug();
+    }
+}
+
 void CSimDevice::ApplyTimedFaultsAt(std::uint64_t nowMicros)
 {
     const std::uint64_t open = nowMicros - m_openedAt;

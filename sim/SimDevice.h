@@ -18,6 +18,10 @@ public:
     struct Chip {
         bool plugged = true;
         std::uint32_t unplugs = 0;  // handles opened before an unplug stay dead
+        // Plugged in, pulled out and plugged back at these clock times (microseconds).
+        std::optional<std::uint64_t> plugAt;
+        std::optional<std::uint64_t> unplugAt;
+        std::optional<std::uint64_t> replugAt;
     };
 
     CSimDevice(std::string description, std::string serial, bool hasMpsse, std::shared_ptr<Chip> chip,
@@ -30,6 +34,7 @@ public:
     CBoard& Board() { return m_port.Board(); }
     bool IsOpen() const { return m_handle != 0 && m_openUnplugs == m_chip->unplugs; }
     bool IsPlugged() const { return m_chip->plugged; }
+    Chip& SharedChip() { return *m_chip; }
 
     // Faults at run time.
     // The chip leaves the bus: calls on open handles fail with FT_IO_ERROR and the device is
@@ -72,12 +77,15 @@ public:
     // Applies the faults that are due at the call's time (read only when there are any).
     void ApplyTimedFaults(CCallTime& now)
     {
+        if (m_chip->plugAt || m_chip->unplugAt || m_chip->replugAt)
+            ApplyPlugEventsAt(now.Now());
         if ((unplugAfterMs || muteAfterMs) && IsOpen())
             ApplyTimedFaultsAt(now.Now());
     }
 
 private:
     void ApplyTimedFaultsAt(std::uint64_t nowMicros);
+    void ApplyPlugEventsAt(std::uint64_t nowMicros);
 
     std::string m_description;
     std::string m_serial;

@@ -2,11 +2,14 @@
 
 #include "CallCost.h"
 #include "driver/Clock.h"
+#include "driver/ListingWatch.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace sim {
+
+CSimDriver::CSimDriver() : m_startMicros(Clock().NowMicros()) {}
 
 CSimDevice& CSimDriver::AddDevice(std::unique_ptr<CSimDevice> device)
 {
@@ -253,6 +256,8 @@ FT_STATUS CSimDriver::FT_ListDevices(void* first, void* second, std::uint32_t fl
     std::memcpy(second, text.c_str(), std::min<std::size_t>(text.size() + 1, kFtTextFieldSize));
     return FT_OK;
 }
+
+std::unique_ptr<IDeviceWatch> CSimDriver::CreateDeviceWatch() { return std::make_unique<CListingWatch>(kWatchPeriodMs); }
 
 bool CSimDriver::ListedDetails(std::uint32_t index, FtListedDetails& details)
 {

@@ -15,6 +15,7 @@
 #include "CallTime.h"
 #include "SimDevice.h"
 #include "driver/FtDriver.h"
+#include "driver/DeviceWatch.h"
 #include "driver/ListedDetails.h"
 
 #include <cstdint>
@@ -25,8 +26,10 @@
 
 namespace sim {
 
-class CSimDriver final : public IFtDriver, public IFtListedDetails {
+class CSimDriver final : public IFtDriver, public IFtListedDetails, public IFtDeviceWatchSource {
 public:
+    CSimDriver();
+
     CSimDevice& AddDevice(std::unique_ptr<CSimDevice> device);
 
     // Every device in the order added, listed or not.
@@ -34,6 +37,9 @@ public:
     CSimDevice& Device(std::size_t index) { return *m_devices.at(index); }
     // The first device with this description, or null.
     CSimDevice* FindDevice(std::string_view description);
+
+    // When the driver was made, on the clock: the start of a scenario's plug events.
+    std::uint64_t StartMicros() const { return m_startMicros; }
 
     // Faults of the driver itself (any device): see CCallFaults::Fail.
     void Fail(std::string_view function, FT_STATUS status, std::uint32_t nth = 1, bool fromThenOn = false)
@@ -56,6 +62,10 @@ public:
     // The chip of a listed device; a simulated chip sits on no USB.
     bool ListedDetails(std::uint32_t index, FtListedDetails& details) override;
 
+    // Lists itself again often: listing costs nothing, and a scenario's plug events show soon.
+    std::unique_ptr<IDeviceWatch> CreateDeviceWatch() override;
+    static constexpr int kWatchPeriodMs = 200;
+
 private:
     struct OpenHandle {
         CSimDevice* device;
@@ -74,6 +84,7 @@ private:
     std::map<std::uintptr_t, OpenHandle> m_handles;
     std::uintptr_t m_nextHandle = 0x51D0001;
     CCallFaults m_faults;
+    std::uint64_t m_startMicros;
 };
 
 } // namespace sim

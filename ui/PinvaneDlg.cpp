@@ -64,7 +64,7 @@ bool CPinvaneDlg::OnInitDialog()
 
 void CPinvaneDlg::RescanDevices()
 {
-    if (m_device.IsOpen())
+    if (m_device.IsOpen() || m_opening)
         return;
     m_devicesChanged = false;
     // The selected device, by its serial number: the entries move under the items.
@@ -108,7 +108,7 @@ void CPinvaneDlg::RescanDevices()
 void CPinvaneDlg::OnDevicesChanged()
 {
     // While a device is open the list stays as it is; it follows once the device is closed.
-    if (m_device.IsOpen())
+    if (m_device.IsOpen() || m_opening)
         m_devicesChanged = true;
     else
         RescanDevices();
@@ -191,6 +191,8 @@ void CPinvaneDlg::SetCheckByte(int firstId, std::uint8_t value)
 
 void CPinvaneDlg::OnOpenButton()
 {
+    // A message shown here runs the event loop; the list must not be rewritten under the entry.
+    m_opening = true;
     if (UpdateData(true) && !m_device.IsOpen()) {
         const std::intptr_t data = m_cbDevice.GetItemData(m_cbDevice.GetCurSel());
         if (data != kComboError) {
@@ -216,7 +218,10 @@ void CPinvaneDlg::OnOpenButton()
             }
         }
     }
+    m_opening = false;
     UpdateControls();
+    if (m_devicesChanged && !m_device.IsOpen())
+        RescanDevices();
 }
 
 void CPinvaneDlg::OnCloseButton()

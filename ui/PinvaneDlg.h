@@ -70,4 +70,5 @@ private:
     bool m_fastExchange = false;
     bool m_recordingFailureShown = false;
     bool m_devicesChanged = false;  // while open: rescan once closed
+    bool m_opening = false;         // inside OnOpenButton
 };

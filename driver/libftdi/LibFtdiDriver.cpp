@@ -2,6 +2,8 @@
 
 #include "CreateLibFtdiDriver.h"
 #include "DeviceEnumeration.h"
+#include "UsbHotplugWatch.h"
+#include "driver/ListingWatch.h"
 
 #include <ftdi.h>
 #include <libusb.h>
@@ -22,6 +24,9 @@ std::optional<bool> Openable(const FtdiInterfaceEntry& entry)
         return false;
     return std::nullopt;
 }
+
+// How often a libusb without hot-plug support has the devices listed again.
+constexpr int kNoHotplugListingPeriodMs = 3000;
 
 } // namespace
 
@@ -133,8 +138,11 @@ FT_STATUS CLibFtdiDriver::Relist()
         CFtdiEnumeration devices;
         status = devices.Enumerate(ftdi);
         // A device that refuses access is listed quietly: the hint comes with each failed open.
-        for (const FtdiInterfaceEntry& entry : devices.Entries())
+        m_refused = false;
+        for (const FtdiInterfaceEntry& entry : devices.Entries()) {
             m_listed.push_back({entry.description, entry.serialNumber, {entry.chip, entry.usbLocation, Openable(entry)}});
+            m_refused = m_refused || entry.stringError == LIBUSB_ERROR_ACCESS;
+        }
     }
     ftdi_free(ftdi);
     return status;
@@ -175,4 +183,12 @@ bool CLibFtdiDriver::ListedDetails(std::uint32_t index, FtListedDetails& details
         return false;
     details = m_listed[index].details;
     return true;
+}
+
+std::unique_ptr<IDeviceWatch> CLibFtdiDriver::CreateDeviceWatch()
+{
+    if (std::unique_ptr<CUsbHotplugWatch> watch = CUsbHotplugWatch::Create([this] { return m_refused; }))
+        return watch;
+    // Listing opens each device to read its strings: not every second.
+    return std::make_unique<CListingWatch>(kNoHotplugListingPeriodMs);
 }

@@ -3,6 +3,7 @@
 // one open channel; an unknown or closed handle gives FT_INVALID_HANDLE.
 #include "LibFtdiChannel.h"
 #include "driver/FtDriver.h"
+#include "driver/DeviceWatch.h"
 #include "driver/ListedDetails.h"
 
 #include <cstdint>
@@ -11,7 +12,8 @@
 #include <string>
 #include <vector>
 
-class CLibFtdiDriver final : public IFtDriver, public IFtListedDetails, public IFtOpenDenial {
+class CLibFtdiDriver final : public IFtDriver, public IFtListedDetails, public IFtOpenDenial,
+                             public IFtDeviceWatchSource {
 public:
     FT_STATUS FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
@@ -28,6 +30,9 @@ public:
     bool ListedDetails(std::uint32_t index, FtListedDetails& details) override;
     bool LastOpenDenied() const override { return m_lastOpenDenied; }
 
+    // USB hot-plug events where libusb has them; else a listing every few seconds.
+    std::unique_ptr<IDeviceWatch> CreateDeviceWatch() override;
+
 private:
     struct Listed {
         std::string description;
@@ -43,4 +48,5 @@ private:
     std::vector<Listed> m_listed;  // the texts of the last count request
     bool m_listedOnce = false;
     bool m_lastOpenDenied = false;
+    bool m_refused = false;  // the latest listing could not read some device's strings
 };
