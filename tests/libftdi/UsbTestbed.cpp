@@ -408,7 +408,12 @@ CEmulatedFtdi& CUsbTestbed::Plug(EmulatedChip chip, EmulatedStrings strings, boo
         g_clear_error(&error);
         throw std::runtime_error("umockdev cannot emulate " + node->devnode + ": " + message);
     }
+    // Adding the device sent its "add" uevent before its descriptors and node were there; the
+    // real one comes once the device is complete, so send it again now (libusb takes a device
+    // it already knows only once).
+    const std::string added = node->syspath;
     m_nodes.push_back(std::move(node));
+    umockdev_testbed_uevent(m_testbed, added.c_str(), "add");
     return *m_nodes.back()->chip;
 }
 
@@ -436,6 +441,9 @@ void CUsbTestbed::Unplug(const CEmulatedFtdi& device)
             state.pendingIn.clear();
         }
     }
+    // The kernel's "remove" uevent, while the device's attributes are still there to read:
+    // removing the device from sysfs sends none.
+    umockdev_testbed_uevent(m_testbed, node.syspath.c_str(), "remove");
     umockdev_testbed_remove_device(m_testbed, node.syspath.c_str());
 }
 

@@ -23,7 +23,8 @@ public:
     // as the kernel does for a device whose strings it could read.
     CEmulatedFtdi& Plug(EmulatedChip chip, EmulatedStrings strings, bool sysfsStrings = true);
 
-    // Pulls the device out: outstanding URBs end with ENODEV, every later request fails so.
+    // Pulls the device out: outstanding URBs end with ENODEV, every later request fails so, and
+    // udev monitors hear of it, as they hear of a device plugged in.
     void Unplug(const CEmulatedFtdi& device);
 
     // Its node, such as /dev/bus/usb/001/002.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -77,6 +78,52 @@ TEST(Scenario, ExampleFileBuildsItsDevicesAndBoards)
     EXPECT_EQ(pins[1], 0x7C);  // bit 6: output low but held high
 }
 
+TEST(Scenario, PlugEventsFollowTheClockFromTheStart)
+{
+    CVirtualClock clock;
+    CScopedClock scope(clock);
+    auto driver = sim::ReadScenario(PINVANE_EXAMPLE_SCENARIO).Build();
+    const std::string later = "Example FT232H plugged in later";
+    const auto listed = [&] {
+        const std::vector<std::string> texts = Descriptions(*driver);
+        return std::find(texts.begin(), texts.end(), later) != texts.end();
+    };
+    EXPECT_FALSE(listed());
+    clock.AdvanceMs(4990);
+    EXPECT_FALSE(listed());
+    clock.AdvanceMs(20);
+    ASSERT_TRUE(listed());
+
+    // Opened while it is there; pulled out, its handle fails and it is not listed; back, it opens again.
+    FT_HANDLE handle = nullptr;
+    ASSERT_EQ(driver->FT_OpenEx(later.c_str(), FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
+    clock.AdvanceMs(10000);
+    std::uint32_t queued = 0;
+    EXPECT_EQ(driver->FT_GetQueueStatus(handle, &queued), FT_IO_ERROR);
+    EXPECT_FALSE(listed());
+    EXPECT_EQ(driver->FT_Close(handle), FT_OK);
+    clock.AdvanceMs(5000);
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(driver->FT_OpenEx(later.c_str(), FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
+    EXPECT_EQ(driver->FT_GetQueueStatus(handle, &queued), FT_OK);
+    EXPECT_EQ(driver->FT_Close(handle), FT_OK);
+}
+
+TEST(Scenario, PlugEventsTakeBothInterfacesOfAChip)
+{
+    CVirtualClock clock;
+    CScopedClock scope(clock);
+    auto driver = sim::ParseScenario("[[device]]\nchip = \"FT2232H\"\ndescription = \"Dual\"\nunplug_at_ms = 100\n"
+                                     "replug_at_ms = 200\n[device.a]\nloopback = true\n",
+                                     "two.toml")
+                      .Build();
+    EXPECT_EQ(Descriptions(*driver), (std::vector<std::string>{"Dual A", "Dual B"}));
+    clock.AdvanceMs(150);
+    EXPECT_TRUE(Descriptions(*driver).empty());
+    clock.AdvanceMs(100);
+    EXPECT_EQ(Descriptions(*driver), (std::vector<std::string>{"Dual A", "Dual B"}));
+}
+
 struct ErrorCase {
     const char* name;
     std::string text;
@@ -108,6 +155,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"Syntax", "[[device]]\nchip = \"FT232H\ndescription = \"D\"\n", "bad.toml:2: "},
         ErrorCase{"UnknownTopKey", "devices = 1\n", "bad.toml:1: unknown key \"devices\""},
+        ErrorCase{"ReplugWithoutUnplug", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nreplug_at_ms = 5\n",
+                  "bad.toml:4: a chip is plugged back only after an earlier unplug_at_ms"},
+        ErrorCase{"ReplugBeforeUnplug",
+                  "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nunplug_at_ms = 9\nreplug_at_ms = 5\n",
+                  "bad.toml:5: a chip is plugged back only after an earlier unplug_at_ms"},
+        ErrorCase{"UnplugBeforePlug",
+                  "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nplug_at_ms = 9\nunplug_at_ms = 5\n",
+                  "bad.toml:5: a chip is unplugged after it is plugged in"},
+        ErrorCase{"PlugEventOfAnInterface",
+                  "[[device]]\nchip = \"FT2232H\"\ndescription = \"D\"\n[device.b]\nunplug_at_ms = 5\n",
+                  "bad.toml:5: unknown key \"unplug_at_ms\" in an interface"},
+        ErrorCase{"PlugAtNotANumber", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nplug_at_ms = \"soon\"\n",
+                  "bad.toml:4: \"plug_at_ms\" must be a whole number"},
         ErrorCase{"DeviceNotATableArray", "device = 3\n", "bad.toml:1: \"device\" must be written as [[device]]"},
         ErrorCase{"NoChip", "\n[[device]]\ndescription = \"D\"\n", "bad.toml:2: a device needs a \"chip\""},
         ErrorCase{"NoDescription", "[[device]]\nchip = \"FT232H\"\n", "bad.toml:1: a device needs a \"description\""},
