@@ -170,6 +170,8 @@ void CPinvaneDlg::UpdateControls()
     EnableDlgItem(IDC_OPEN_BUTTON, !open);
     EnableDlgItem(IDC_CLOSE_BUTTON, open);
     EnableDlgItem(IDC_DEVICE_COMBO, !open);
+    if (IDialogWindow* window = Window(); window != nullptr && window->HasSystemMenu())
+        window->EnableSystemMenuItem(IDM_RESCAN, !open);  // the list is read again only while closed
     for (int id = IDC_GPIOL_DATA0; id < IDC_GPIOH_DIR0 + 8; ++id)
         EnableDlgItem(id, m_bRunning != 0);
 }

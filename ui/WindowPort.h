@@ -70,6 +70,7 @@ public:
     virtual bool HasSystemMenu() const = 0;
     virtual void AppendSystemMenuSeparator() = 0;
     virtual void AppendSystemMenuItem(unsigned command, const std::string& text) = 0;
+    virtual void EnableSystemMenuItem(unsigned command, bool enable) = 0;
     // What the window does with a system command nobody handled: close, minimise, restore.
     virtual void DefaultSysCommand(unsigned command, std::intptr_t param) = 0;
 };

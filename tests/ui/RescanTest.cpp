@@ -68,12 +68,23 @@ TEST_F(Rescan, NothingIsListedAgainWhileADeviceIsOpen)
     ClickOpen();
     ASSERT_EQ(States(), kRunningState);
     m_driver.devices = {{"First", "1"}, {"Second", "2"}};
+    // The menu item is greyed while open, and choosable again once closed.
+    const auto rescanEnabled = [&] {
+        for (const AddedMenuItem& item : AddedSystemMenuItems(*m_window))
+            if (item.command == IDM_RESCAN)
+                return item.enabled;
+        ADD_FAILURE() << "no Rescan devices item";
+        return false;
+    };
+    EXPECT_FALSE(rescanEnabled());
     const int listings = Listings();
     PressF5();
     m_dlg->OnSysCommand(IDM_RESCAN, 0);
     EXPECT_EQ(Listings(), listings);
     EXPECT_EQ(Items(), QStringList{"First"});
     EXPECT_EQ(States(), kRunningState);
+    ClickClose();
+    EXPECT_TRUE(rescanEnabled());
 }
 
 TEST_F(Rescan, AnEmptyListSaysSoUnderItUntilADeviceComes)

@@ -9,6 +9,7 @@
 struct AddedMenuItem {
     QString text;  // "-" for a separator
     unsigned command;
+    bool enabled = true;
 };
 
 std::vector<AddedMenuItem> AddedSystemMenuItems(CQtDialogWindow& window);

@@ -31,7 +31,8 @@ std::vector<AddedMenuItem> AddedSystemMenuItems(CQtDialogWindow& window)
     std::vector<AddedMenuItem> items;
     WithContextMenu(window, [&](QMenu& menu) {
         for (QAction* action : menu.actions())
-            items.push_back({action->isSeparator() ? QStringLiteral("-") : action->text(), action->data().toUInt()});
+            items.push_back({action->isSeparator() ? QStringLiteral("-") : action->text(), action->data().toUInt(),
+                             action->isEnabled()});
         QTest::keyClick(&menu, Qt::Key_Escape);
     });
     return items;

@@ -20,7 +20,7 @@ std::vector<AddedMenuItem> AddedSystemMenuItems(CQtDialogWindow& window)
         wchar_t text[256] = {};
         MENUITEMINFOW info{};
         info.cbSize = sizeof info;
-        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING | MIIM_STATE;
         info.dwTypeData = text;
         info.cch = static_cast<UINT>(std::size(text));
         if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info))
@@ -30,7 +30,7 @@ std::vector<AddedMenuItem> AddedSystemMenuItems(CQtDialogWindow& window)
         else if (info.fType & MFT_SEPARATOR)
             items.push_back({QStringLiteral("-"), 0});
         else
-            items.push_back({QString::fromWCharArray(text), info.wID});
+            items.push_back({QString::fromWCharArray(text), info.wID, (info.fState & MFS_GRAYED) == 0});
     }
     return items;
 }

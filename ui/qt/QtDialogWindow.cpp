@@ -415,6 +415,8 @@ void CQtDialogWindow::contextMenuEvent(QContextMenuEvent* event)
 
 void CQtDialogWindow::AppendSystemMenuSeparator() { m_systemMenu.AppendSeparator(); }
 
+void CQtDialogWindow::EnableSystemMenuItem(unsigned command, bool enable) { m_systemMenu.EnableItem(command, enable); }
+
 void CQtDialogWindow::AppendSystemMenuItem(unsigned command, const std::string& text)
 {
     m_systemMenu.AppendItem(command, QString::fromStdString(text));

@@ -60,6 +60,7 @@ public:
     bool HasSystemMenu() const override { return true; }
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned command, const std::string& text) override;
+    void EnableSystemMenuItem(unsigned command, bool enable) override;
     void DefaultSysCommand(unsigned command, std::intptr_t param) override;
 
     void done(int result) override;

@@ -27,6 +27,8 @@ public:
 
     void AppendSeparator();
     void AppendItem(unsigned command, const QString& text);
+    // Greys an added item, or makes it choosable again.
+    void EnableItem(unsigned command, bool enable);
 
     // The window is shown: its native window exists now.
     void WindowShown();

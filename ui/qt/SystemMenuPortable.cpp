@@ -27,6 +27,13 @@ void CSystemMenu::AppendItem(unsigned command, const QString& text)
     action->setData(command);
 }
 
+void CSystemMenu::EnableItem(unsigned command, bool enable)
+{
+    for (QAction* action : m_state->menu.actions())
+        if (!action->isSeparator() && action->data().toUInt() == command)
+            action->setEnabled(enable);
+}
+
 void CSystemMenu::WindowShown() {}
 
 bool CSystemMenu::NativeEvent(const QByteArray&, void*, qintptr*) { return false; }

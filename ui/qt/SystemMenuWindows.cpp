@@ -1,6 +1,7 @@
 #include "SystemMenu.h"
 
 #include <QWidget>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@ struct CSystemMenu::State {
     QWidget* window;
     Handler onCommand;
     std::vector<std::pair<unsigned, std::wstring>> items;  // command 0: a separator
+    std::set<unsigned> greyed;
     bool appended = false;
 };
 
@@ -49,6 +51,19 @@ void CSystemMenu::AppendItem(unsigned command, const QString& text)
         m_state->items.push_back({command, text.toStdWString()});
 }
 
+void CSystemMenu::EnableItem(unsigned command, bool enable)
+{
+    if (enable)
+        m_state->greyed.erase(command);
+    else
+        m_state->greyed.insert(command);
+    if (!m_state->appended)
+        return;
+    HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(m_state->window->winId()), FALSE);
+    if (menu != nullptr)
+        EnableMenuItem(menu, command, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
 void CSystemMenu::WindowShown()
 {
     if (m_state->appended)
@@ -57,6 +72,8 @@ void CSystemMenu::WindowShown()
     for (const auto& [command, text] : m_state->items)
         Append(*m_state->window, command, text);
     m_state->items.clear();
+    for (unsigned command : m_state->greyed)
+        EnableItem(command, false);
 }
 
 bool CSystemMenu::NativeEvent(const QByteArray& eventType, void* message, qintptr* result)
