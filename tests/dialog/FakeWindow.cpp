@@ -172,6 +172,26 @@ int CFakeWindow::ComboSetItemToolTip(int id, int index, const std::string& text)
     return 0;
 }
 
+void CFakeWindow::ComboResetContent(int id)
+{
+    if (Control* control = Find(id)) {
+        control->items.clear();
+        control->selected = kComboError;
+    }
+}
+
+void CFakeWindow::SetControlText(int id, const std::string& text)
+{
+    if (Control* control = Find(id))
+        control->text = text;
+}
+
+std::string CFakeWindow::Text(int id) const
+{
+    const Control* control = Find(id);
+    return control != nullptr ? control->text : std::string();
+}
+
 std::string CFakeWindow::ToolTip(int id, int index) const
 {
     const Control* control = Find(id);

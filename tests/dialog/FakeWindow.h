@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,15 @@ public:
     unsigned TimerPeriod(int timerId) const;
     std::vector<std::string> Items(int id) const;
     std::string ToolTip(int id, int index) const;
+    std::string Text(int id) const;  // a static text's, as the dialog set it
+    bool SystemMenuItemEnabled(unsigned command) const { return m_greyedItems.count(command) == 0; }
     bool Ended() const { return m_ended; }
     int Result() const { return m_result; }
     const std::vector<std::string>& SystemMenu() const { return m_systemMenu; }  // "-" for a separator
 
     bool HasControl(int id) const override;
     void EnableControl(int id, bool enable) override;
+    void SetControlText(int id, const std::string& text) override;
     int GetCheck(int id) const override;
     void SetCheck(int id, int state) override;
     int ComboAddString(int id, const std::string& text) override;
@@ -48,6 +52,7 @@ public:
     int ComboGetCurSel(int id) const override;
     int ComboGetCount(int id) const override;
     int ComboSetItemToolTip(int id, int index, const std::string& text) override;
+    void ComboResetContent(int id) override;
     bool SetTimer(int timerId, unsigned periodMs) override;
     bool KillTimer(int timerId) override;
     void SetIcon(IconHandle, bool) override {}
@@ -55,6 +60,13 @@ public:
     bool HasSystemMenu() const override { return true; }
     void AppendSystemMenuSeparator() override { m_systemMenu.emplace_back("-"); }
     void AppendSystemMenuItem(unsigned, const std::string& text) override { m_systemMenu.push_back(text); }
+    void EnableSystemMenuItem(unsigned command, bool enable) override
+    {
+        if (enable)
+            m_greyedItems.erase(command);
+        else
+            m_greyedItems.insert(command);
+    }
     void DefaultSysCommand(unsigned command, std::intptr_t param) override;
 
 private:
@@ -69,6 +81,7 @@ private:
         };
         std::vector<Item> items;  // a list's
         int selected = kComboError;
+        std::string text;  // a static text's
     };
     Control* Find(int id);
     const Control* Find(int id) const;
@@ -77,6 +90,7 @@ private:
     std::map<int, Control> m_controls;
     std::map<int, unsigned> m_timers;
     std::vector<std::string> m_systemMenu;
+    std::set<unsigned> m_greyedItems;
     bool m_ended = false;
     int m_result = 0;
 };

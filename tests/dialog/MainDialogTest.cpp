@@ -47,11 +47,13 @@ TEST_F(MainDialog, OpenRunsTheCycleAndCloseStopsIt)
     Show();
     EXPECT_EQ(States(), kClosedState);
     EXPECT_EQ(m_window->Items(IDC_DEVICE_COMBO), (std::vector<std::string>{"FT232H A", "FT232H B"}));
-    EXPECT_EQ(m_window->SystemMenu(), (std::vector<std::string>{"-", LoadResString(IDS_ABOUTBOX)}));
+    EXPECT_EQ(m_window->SystemMenu(), (std::vector<std::string>{"-", LoadResString(IDS_ABOUTBOX), "Rescan devices\tF5"}));
+    EXPECT_TRUE(m_window->SystemMenuItemEnabled(IDM_RESCAN));
 
     m_window->Click(IDC_OPEN_BUTTON);
     EXPECT_TRUE(m_box.shown.empty());
     EXPECT_EQ(States(), kRunningState);
+    EXPECT_FALSE(m_window->SystemMenuItemEnabled(IDM_RESCAN)) << "the list is read again only while closed";
     EXPECT_EQ(m_platform.waitCursor, 0);
     EXPECT_EQ(m_window->TimerPeriod(CPinvaneDlg::kCycleTimer), 50u);
     ASSERT_EQ(m_driver.Count("FT_OpenEx"), 1);
