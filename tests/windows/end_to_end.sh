@@ -162,7 +162,8 @@ done
 focus "$wid"
 cycle sim
 
-# The system menu from the keyboard: the added item is its last one, after a separator.
+# The system menu from the keyboard: the added items are its last ones, after a separator:
+# About, then Rescan devices.
 xdotool key alt+space
 menu=
 for _ in $(seq 200); do
@@ -177,6 +178,8 @@ for _ in $(seq 200); do
   differs menu-before menu-after && break
   sleep 0.1
 done
+xdotool key Up  # from Rescan devices up to About
+sleep 0.5
 keep system-menu
 xdotool key Return
 window 'バージョン情報 Pinvane'
