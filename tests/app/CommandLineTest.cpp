@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -46,6 +48,11 @@ TEST(CommandLine, UnderstandsEveryForm)
         {{"--fast-exchange", "--simulate"}, "sim", "", false, false, true},
     };
     for (const Understood& c : cases) {
+        // A build without a backend (libftdi on Windows) refuses its name, as the next test shows.
+        if (std::any_of(c.args.begin(), c.args.end(), [](std::string_view a) {
+                return a.starts_with("--driver=") && FindDriverRow(a.substr(9)) == nullptr;
+            }))
+            continue;
         const CommandLine line = Parse(c.args);
         std::string joined;
         for (const char* a : c.args)
@@ -62,11 +69,12 @@ TEST(CommandLine, UnderstandsEveryForm)
 
 TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhat)
 {
+    const std::string names = DriverNameList();  // "d2xx, libftdi or sim" where all three are built
     const std::pair<std::vector<const char*>, std::string> cases[] = {
-        {{"--driver=ftdi"}, "unknown driver 'ftdi' (use d2xx, libftdi or sim)"},
-        {{"--driver=D2XX"}, "unknown driver 'D2XX' (use d2xx, libftdi or sim)"},
-        {{"--driver="}, "--driver needs a name (d2xx, libftdi or sim)"},
-        {{"--driver"}, "--driver needs a name (d2xx, libftdi or sim)"},
+        {{"--driver=ftdi"}, "unknown driver 'ftdi' (use " + names + ")"},
+        {{"--driver=D2XX"}, "unknown driver 'D2XX' (use " + names + ")"},
+        {{"--driver="}, "--driver needs a name (" + names + ")"},
+        {{"--driver"}, "--driver needs a name (" + names + ")"},
         {{"--simulate="}, "--simulate= needs a scenario file"},
         {{"--verbose"}, "unknown argument '--verbose'"},
         {{"scenario.toml"}, "unknown argument 'scenario.toml'"},
@@ -74,7 +82,7 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowAndSaysWhat)
         {{"--help", "--bogus", "--worse"}, "unknown argument '--bogus'"},
         // Printed to a terminal: no escape sequence gets through.
         {{"--\x1b]0;owned\a"}, "unknown argument '--?]0;owned?'"},
-        {{"--driver", "\x1b[2J"}, "unknown driver '?[2J' (use d2xx, libftdi or sim)"},
+        {{"--driver", "\x1b[2J"}, "unknown driver '?[2J' (use " + names + ")"},
     };
     for (const auto& [args, error] : cases)
         EXPECT_EQ(Parse(args).error, error);
