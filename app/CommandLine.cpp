@@ -24,7 +24,7 @@ void TakeRecordPath(int argc, const char* const* argv, int& i, CommandLine& line
         line.recordPath = path;
 }
 
-} // namespace
+}  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv)
 {
@@ -51,7 +51,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
 
 std::string UsageText(const std::string& program)
 {
-    return "Usage: " + program + " [OPTION]...\n"
+    return "Usage: " + program +
+           " [OPTION]...\n"
            "Test the 16 MPSSE GPIO pins of an FTDI USB chip (FT232H, FT2232H).\n"
            "\n" +
            DriverOptionsUsage() +

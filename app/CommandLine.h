@@ -5,13 +5,13 @@
 #include <string>
 
 struct CommandLine {
-    DriverChoice driver;         // empty name: the default choice
-    bool fastExchange = false;   // the batched pin exchange in place of the four-write one
-    std::string recordPath;      // --record: the VCD file every cycle is recorded to, empty for none
-    bool watchDevices = false;   // the device list follows devices as they come and go
+    DriverChoice driver;        // empty name: the default choice
+    bool fastExchange = false;  // the batched pin exchange in place of the four-write one
+    std::string recordPath;     // --record: the VCD file every cycle is recorded to, empty for none
+    bool watchDevices = false;  // the device list follows devices as they come and go
     bool help = false;
     bool version = false;
-    std::string error;           // non-empty: the arguments were not understood
+    std::string error;  // non-empty: the arguments were not understood
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);

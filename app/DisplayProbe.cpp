@@ -1,9 +1,9 @@
 #include "DisplayProbe.h"
 
 #if defined(__unix__) && !defined(__APPLE__)
+#include <netdb.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <netdb.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -96,7 +96,7 @@ bool WaylandReachable(const EnvLookup& env, const std::string& name)
 
 #endif
 
-} // namespace
+}  // namespace
 
 std::string DisplayProblem(const EnvLookup& env)
 {

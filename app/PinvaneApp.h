@@ -11,7 +11,7 @@ public:
 
     bool StartInstance() override;
 
-    bool m_fastExchange = false;  // the dialog exchanges the pins in one write and one read
+    bool m_fastExchange = false;          // the dialog exchanges the pins in one write and one read
     CVcdRecorder* m_pRecorder = nullptr;  // handed to the main dialog (not owned)
-    bool m_watchDevices = false;  // the dialog's list follows devices as they come and go
+    bool m_watchDevices = false;          // the dialog's list follows devices as they come and go
 };

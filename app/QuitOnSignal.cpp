@@ -21,7 +21,7 @@ extern "C" void WriteSignalByte(int)
     errno = saved;
 }
 
-} // namespace
+}  // namespace
 
 CQuitOnSignal::CQuitOnSignal()
 {

@@ -18,7 +18,7 @@ namespace {
 // The one application object, alive from before main until the process ends.
 CPinvaneApp theApp;
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -44,8 +44,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pinvane: %s\n", chosen.error.c_str());
         return 2;
     }
-    if (const std::string problem = DisplayProblem([](const char* name) { return std::getenv(name); });
-        !problem.empty()) {
+    if (const std::string problem = DisplayProblem([](const char* name) { return std::getenv(name); }); !problem.empty()) {
         std::fprintf(stderr, "pinvane: %s\n", problem.c_str());
         return 1;
     }

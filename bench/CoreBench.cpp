@@ -88,8 +88,7 @@ void ClockTime(benchmark::State& state, Operation&& operation)
         operation(bench.Device());
         micros += clock.NowMicros() - start;
     }
-    state.counters["clock_ms"] = benchmark::Counter(static_cast<double>(micros) / 1000.0,
-                                                    benchmark::Counter::kAvgIterations);
+    state.counters["clock_ms"] = benchmark::Counter(static_cast<double>(micros) / 1000.0, benchmark::Counter::kAvgIterations);
 }
 
 void BM_ExchangePins_Latency16_VirtualClock(benchmark::State& state)
@@ -130,6 +129,6 @@ void BM_SleepOneMillisecond_RealClock(benchmark::State& state)
 }
 BENCHMARK(BM_SleepOneMillisecond_RealClock)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -42,8 +42,7 @@ void ClockTime(benchmark::State& state, Operation&& operation)
             operation(device);
             micros += clock.NowMicros() - start;
         }
-        state.counters["clock_ms"] =
-            benchmark::Counter(static_cast<double>(micros) / 1000.0, benchmark::Counter::kAvgIterations);
+        state.counters["clock_ms"] = benchmark::Counter(static_cast<double>(micros) / 1000.0, benchmark::Counter::kAvgIterations);
     } catch (CFtException* raised) {
         const std::unique_ptr<CFtException> failure(raised);
         state.SkipWithError(failure->GetErrorText().c_str());
@@ -95,6 +94,6 @@ void BM_MonSquareWave_RealClock(benchmark::State& state)
 }
 BENCHMARK(BM_MonSquareWave_RealClock)->Arg(2000)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

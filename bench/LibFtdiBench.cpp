@@ -117,7 +117,7 @@ void BM_BareRoundTrip_LibFtdi_EmulatedUsb(benchmark::State& state)
 }
 BENCHMARK(BM_BareRoundTrip_LibFtdi_EmulatedUsb)->UseRealTime();
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -91,7 +91,7 @@ void BM_RecordOneHour_OnePinToggling(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_Cycle_NotRecording);
 BENCHMARK(BM_Cycle_Recording);

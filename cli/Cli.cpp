@@ -2,8 +2,8 @@
 #include "PinvaneVersion.h"
 
 #include "Verbs.h"
-#include "driver/ListedDetails.h"
 #include "driver/FtException.h"
+#include "driver/ListedDetails.h"
 #include "driver/table/DriverTable.h"
 
 #include <iostream>
@@ -41,10 +41,9 @@ int StatusOfFailure(const CFtException& failure)
     return kExitDriverFailed;
 }
 
-} // namespace
+}  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-           IFtDriver* driver)
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err, IFtDriver* driver)
 {
     const Options options = ParseOptions(args);
     COutput output(out, err, options.json);
@@ -94,4 +93,4 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
 }
 
-} // namespace cli
+}  // namespace cli

@@ -12,4 +12,4 @@ namespace cli {
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
            IFtDriver* driver = nullptr);
 
-} // namespace cli
+}  // namespace cli

@@ -2,8 +2,8 @@
 
 #include "Output.h"
 #include "driver/FtDevice.h"
-#include "driver/ListedDetails.h"
 #include "driver/FtDriver.h"
+#include "driver/ListedDetails.h"
 
 #include <array>
 #include <charconv>
@@ -31,8 +31,8 @@ std::string Several(const std::vector<const ListedDevice*>& matches)
 {
     std::string list;
     for (const ListedDevice* d : matches)
-        list += "\n  " + std::to_string(d->index) + "\t\"" + PrintableText(d->description) + "\"\tserial " +
-                PrintableText(d->serial);
+        list +=
+            "\n  " + std::to_string(d->index) + "\t\"" + PrintableText(d->description) + "\"\tserial " + PrintableText(d->serial);
     return list;
 }
 
@@ -42,13 +42,12 @@ DeviceChoice One(const std::vector<const ListedDevice*>& matches, const std::str
         return DeviceChoice{matches.front(), "", kExitDone};
     if (matches.empty())
         return DeviceChoice{nullptr, "no device " + what + " (see 'pinvane-cli detect')", kExitNoDevice};
-    return DeviceChoice{nullptr,
-                        std::to_string(matches.size()) + " devices " + what + "; choose one by index or serial:TEXT:" +
-                            Several(matches),
-                        kExitNoDevice};
+    return DeviceChoice{
+        nullptr, std::to_string(matches.size()) + " devices " + what + "; choose one by index or serial:TEXT:" + Several(matches),
+        kExitNoDevice};
 }
 
-} // namespace
+}  // namespace
 
 DeviceChoice ChooseDevice(const std::vector<ListedDevice>& devices, const std::optional<std::string>& spec)
 {
@@ -93,4 +92,4 @@ DeviceChoice ChooseDevice(const std::vector<ListedDevice>& devices, const std::o
     return One(matches, "described as \"" + PrintableText(text) + "\"");
 }
 
-} // namespace cli
+}  // namespace cli

@@ -14,8 +14,8 @@ struct ListedDevice {
     std::string description;
     std::string serial;
     ChipInfo chip;
-    std::string usbLocation;        // empty where the backend has none
-    std::optional<bool> openable;   // where the backend can tell
+    std::string usbLocation;       // empty where the backend has none
+    std::optional<bool> openable;  // where the backend can tell
 };
 
 // Every device the current driver lists. Raises CFtException.
@@ -30,4 +30,4 @@ struct DeviceChoice {
 // DEV: an index, serial:TEXT, usb:BUS-PORT or a description; none means the only device.
 DeviceChoice ChooseDevice(const std::vector<ListedDevice>& devices, const std::optional<std::string>& spec);
 
-} // namespace cli
+}  // namespace cli

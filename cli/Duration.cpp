@@ -28,4 +28,4 @@ std::optional<std::uint64_t> ParseDuration(std::string_view text)
     return number * scale;
 }
 
-} // namespace cli
+}  // namespace cli

@@ -10,4 +10,4 @@ namespace cli {
 // Microseconds, or nothing when the text is no period (or would overflow).
 std::optional<std::uint64_t> ParseDuration(std::string_view text);
 
-} // namespace cli
+}  // namespace cli

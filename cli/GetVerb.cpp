@@ -4,8 +4,8 @@
 
 namespace cli {
 
-void PrintLevels(CSession& session, const std::vector<int>& pins, const std::vector<std::string>& names,
-                 std::uint16_t levels, std::uint64_t micros)
+void PrintLevels(CSession& session, const std::vector<int>& pins, const std::vector<std::string>& names, std::uint16_t levels,
+                 std::uint64_t micros)
 {
     std::string line;
     nlohmann::json values = nlohmann::json::object();
@@ -34,4 +34,4 @@ int Get(CSession& session)
     return kExitDone;
 }
 
-} // namespace cli
+}  // namespace cli

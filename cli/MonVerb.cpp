@@ -27,8 +27,7 @@ std::string WallTime(bool utc)
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto nanos =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count() % 1'000'000'000;
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count() % 1'000'000'000;
     std::tm parts{};
     if (utc)
         gmtime_r(&seconds, &parts);
@@ -99,16 +98,37 @@ private:
                 continue;
             }
             switch (format[++k]) {
-            case 'o': line += std::to_string(pin); break;
-            case 'l': line += PrintableText(name); break;
-            case 'c': line += PrintableText(m_session.Device().description); break;
-            case 'e': line += rising ? "1" : "2"; break;
-            case 'E': line += rising ? "rising" : "falling"; break;
-            case 'S': line += Seconds(micros); break;
-            case 'U': line += WallTime(true); break;
-            case 'L': line += WallTime(false); break;
-            case '%': line += '%'; break;
-            default: line += '%'; line += format[k]; break;  // unknown codes stay as written
+            case 'o':
+                line += std::to_string(pin);
+                break;
+            case 'l':
+                line += PrintableText(name);
+                break;
+            case 'c':
+                line += PrintableText(m_session.Device().description);
+                break;
+            case 'e':
+                line += rising ? "1" : "2";
+                break;
+            case 'E':
+                line += rising ? "rising" : "falling";
+                break;
+            case 'S':
+                line += Seconds(micros);
+                break;
+            case 'U':
+                line += WallTime(true);
+                break;
+            case 'L':
+                line += WallTime(false);
+                break;
+            case '%':
+                line += '%';
+                break;
+            default:
+                line += '%';
+                line += format[k];
+                break;  // unknown codes stay as written
             }
         }
         m_session.out.Line(line);
@@ -125,16 +145,13 @@ private:
 class CVcdSink final : public IReadingSink {
 public:
     explicit CVcdSink(CVcdRecorder& recorder) : m_recorder(recorder) {}
-    void OnReading(const Reading& reading) override
-    {
-        m_recorder.Record({reading.direction, reading.driven, reading.levels});
-    }
+    void OnReading(const Reading& reading) override { m_recorder.Record({reading.direction, reading.driven, reading.levels}); }
 
 private:
     CVcdRecorder& m_recorder;
 };
 
-} // namespace
+}  // namespace
 
 int Mon(CSession& session)
 {
@@ -187,4 +204,4 @@ int Mon(CSession& session)
     return kExitDone;
 }
 
-} // namespace cli
+}  // namespace cli

@@ -20,9 +20,9 @@ struct ValueOption {
 };
 
 constexpr ValueOption kValueOptions[] = {
-    {"-d", "--device", ""},          {"", "--hold-period", "set"}, {"-t", "--toggle", "set"},
-    {"", "--period", "mon"},         {"-F", "--format", "mon"},    {"-n", "--num-events", "mon"},
-    {"", "--idle-timeout", "mon"},   {"-e", "--edges", "mon"},     {"", "--vcd", "mon"},
+    {"-d", "--device", ""},        {"", "--hold-period", "set"}, {"-t", "--toggle", "set"},
+    {"", "--period", "mon"},       {"-F", "--format", "mon"},    {"-n", "--num-events", "mon"},
+    {"", "--idle-timeout", "mon"}, {"-e", "--edges", "mon"},     {"", "--vcd", "mon"},
 };
 
 bool IsVerb(std::string_view word)
@@ -87,7 +87,7 @@ void TakeValue(Options& o, const std::string& name, const std::string& value)
     }
 }
 
-} // namespace
+}  // namespace
 
 Options ParseOptions(const std::vector<std::string>& args)
 {
@@ -240,4 +240,4 @@ std::string UsageText()
            "6 the MPSSE did not answer the sync.\n";
 }
 
-} // namespace cli
+}  // namespace cli

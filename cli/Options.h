@@ -18,16 +18,16 @@ struct Options {
     bool help = false;
     bool version = false;
 
-    bool numeric = false;                      // get
-    std::optional<std::uint64_t> holdMicros;   // set: --hold-period
-    std::vector<std::uint64_t> toggleMicros;   // set: -t/--toggle
-    std::uint64_t periodMicros = 0;            // mon: --period; 0 = as fast as the exchange goes
-    std::optional<std::string> format;         // mon: -F/--format
-    bool initialState = false;                 // mon: -I/--initial-state
-    std::optional<std::uint64_t> numEvents;    // mon: -n/--num-events
-    std::optional<std::uint64_t> idleMicros;   // mon: --idle-timeout
-    std::string edges = "both";                // mon: -e/--edges
-    std::optional<std::string> vcdPath;        // mon: --vcd, the file every reading is recorded to
+    bool numeric = false;                     // get
+    std::optional<std::uint64_t> holdMicros;  // set: --hold-period
+    std::vector<std::uint64_t> toggleMicros;  // set: -t/--toggle
+    std::uint64_t periodMicros = 0;           // mon: --period; 0 = as fast as the exchange goes
+    std::optional<std::string> format;        // mon: -F/--format
+    bool initialState = false;                // mon: -I/--initial-state
+    std::optional<std::uint64_t> numEvents;   // mon: -n/--num-events
+    std::optional<std::uint64_t> idleMicros;  // mon: --idle-timeout
+    std::string edges = "both";               // mon: -e/--edges
+    std::optional<std::string> vcdPath;       // mon: --vcd, the file every reading is recorded to
 
     std::string error;  // non-empty: not understood (exit status 2)
 };
@@ -37,4 +37,4 @@ Options ParseOptions(const std::vector<std::string>& args);
 // The text of --help.
 std::string UsageText();
 
-} // namespace cli
+}  // namespace cli

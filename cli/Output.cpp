@@ -16,4 +16,4 @@ void COutput::Object(const nlohmann::json& object)
 
 void COutput::Message(const std::string& text) { m_err << "pinvane-cli: " << text << '\n' << std::flush; }
 
-} // namespace cli
+}  // namespace cli

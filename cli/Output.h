@@ -27,5 +27,4 @@ private:
     bool m_json;
 };
 
-
-} // namespace cli
+}  // namespace cli

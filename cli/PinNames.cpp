@@ -17,7 +17,7 @@ std::string Upper(std::string_view text)
 
 bool Has(const std::string& text, std::string_view word) { return text.find(word) != std::string::npos; }
 
-} // namespace
+}  // namespace
 
 ChipInfo ChipOf(const std::string& backendChip, const std::string& description)
 {
@@ -29,10 +29,10 @@ ChipInfo ChipOf(const std::string& backendChip, const std::string& description)
             const char* word;
             const char* type;
         };
-        const Word words_[] = {{"FT4232H", "FT4232H"}, {"FT2232H", "FT2232H"}, {"FT2232D", "FT2232D"},
-                               {"FT2232C", "FT2232D"}, {"FT232H", "FT232H"},   {"FT232R", "FT232R"},
-                               {"QUAD RS232-HS", "FT4232H"}, {"DUAL RS232-HS", "FT2232H"},
-                               {"SINGLE RS232-HS", "FT232H"}, {"DUAL RS232", "FT2232D"}};
+        const Word words_[] = {{"FT4232H", "FT4232H"},       {"FT2232H", "FT2232H"},       {"FT2232D", "FT2232D"},
+                               {"FT2232C", "FT2232D"},       {"FT232H", "FT232H"},         {"FT232R", "FT232R"},
+                               {"QUAD RS232-HS", "FT4232H"}, {"DUAL RS232-HS", "FT2232H"}, {"SINGLE RS232-HS", "FT232H"},
+                               {"DUAL RS232", "FT2232D"}};
         chip.type = "unknown";
         for (const Word& w : words_) {
             if (Has(words, w.word)) {
@@ -96,4 +96,4 @@ std::string GroupAbility(bool highGroup, const ChipInfo& chip)
     return "8 pins, each an input or an output";
 }
 
-} // namespace cli
+}  // namespace cli

@@ -12,15 +12,15 @@ constexpr int kPinCount = 16;
 
 // What is known of the chip behind a listed device.
 struct ChipInfo {
-    std::string type;       // "FT232H", "FT2232H", ...; "unknown" when neither the backend nor the description tells
-    char interfaceLetter;   // 'A', 'B', ...
+    std::string type;      // "FT232H", "FT2232H", ...; "unknown" when neither the backend nor the description tells
+    char interfaceLetter;  // 'A', 'B', ...
 };
 
 // From the backend's chip type when it has one, else from the description's words.
 ChipInfo ChipOf(const std::string& backendChip, const std::string& description);
 
-std::string PinName(int pin);                           // "L3", "H0"
-std::string ChipPinName(int pin, const ChipInfo& chip); // "ADBUS3", "BCBUS0"
+std::string PinName(int pin);                            // "L3", "H0"
+std::string ChipPinName(int pin, const ChipInfo& chip);  // "ADBUS3", "BCBUS0"
 
 // A pin by either name (case does not matter; GPIOL3 as well), or nothing.
 std::optional<int> ParsePin(std::string_view name, const ChipInfo& chip);
@@ -29,4 +29,4 @@ std::optional<int> ParsePin(std::string_view name, const ChipInfo& chip);
 bool PinUsable(int pin, const ChipInfo& chip);
 std::string GroupAbility(bool highGroup, const ChipInfo& chip);
 
-} // namespace cli
+}  // namespace cli

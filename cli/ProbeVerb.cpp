@@ -44,8 +44,8 @@ int Probe(CSession& session)
         for (const std::string& t : tied)
             with += (with.empty() ? "" : ",") + t;
         char row[96];
-        std::snprintf(row, sizeof row, "%-4s %-7s %-10s %s", PinName(pin).c_str(), ChipPinName(pin, chip).c_str(),
-                      result.c_str(), with.c_str());
+        std::snprintf(row, sizeof row, "%-4s %-7s %-10s %s", PinName(pin).c_str(), ChipPinName(pin, chip).c_str(), result.c_str(),
+                      with.c_str());
         rows.emplace_back(row);
         session.out.Object({{"pin", PinName(pin)}, {"chip_name", ChipPinName(pin, chip)}, {"result", result}, {"tied", tied}});
     }
@@ -63,4 +63,4 @@ int Probe(CSession& session)
     return faults > 0 ? kExitDifference : kExitDone;
 }
 
-} // namespace cli
+}  // namespace cli

@@ -17,4 +17,4 @@ public:
     virtual void OnReading(const Reading& reading) = 0;
 };
 
-} // namespace cli
+}  // namespace cli

@@ -13,8 +13,7 @@ namespace cli {
 namespace {
 
 // An expect: every pin that differs, with what it was driven to (or that it is an input).
-int Expect(CSession& session, const ScriptStep& step, const CPinChannel& channel, std::uint16_t levels,
-           nlohmann::json& record)
+int Expect(CSession& session, const ScriptStep& step, const CPinChannel& channel, std::uint16_t levels, nlohmann::json& record)
 {
     int differs = 0;
     nlohmann::json pins = nlohmann::json::array();
@@ -27,8 +26,8 @@ int Expect(CSession& session, const ScriptStep& step, const CPinChannel& channel
         const bool output = (channel.direction >> pin) & 1u;
         const bool driven = (channel.driven >> pin) & 1u;
         const std::string how = output ? std::string("driven ") + (driven ? "high" : "low") : "an input";
-        session.out.Line("line " + std::to_string(step.line) + ": " + PinName(pin) + " reads " +
-                         (read ? "high" : "low") + ", expected " + (want ? "high" : "low") + " (" + how + ")");
+        session.out.Line("line " + std::to_string(step.line) + ": " + PinName(pin) + " reads " + (read ? "high" : "low") +
+                         ", expected " + (want ? "high" : "low") + " (" + how + ")");
         nlohmann::json entry = {{"pin", PinName(pin)}, {"expected", want ? 1 : 0}, {"read", read ? 1 : 0}};
         entry["driven"] = output ? nlohmann::json(driven ? 1 : 0) : nlohmann::json("in");
         pins.push_back(entry);
@@ -39,8 +38,7 @@ int Expect(CSession& session, const ScriptStep& step, const CPinChannel& channel
 
 enum class StepEnd { Ok, Differs, Stopped };
 
-StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel, const std::string& path,
-                nlohmann::json& record)
+StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel, const std::string& path, nlohmann::json& record)
 {
     if (step.command == "wait")
         return WaitMicros(step.micros) ? StepEnd::Ok : StepEnd::Stopped;
@@ -59,15 +57,15 @@ StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel,
     for (const int pin : step.pins) {  // toggle
         const auto bit = static_cast<std::uint16_t>(1u << pin);
         if ((channel.direction & bit) == 0)
-            throw CliExit{kExitUsage, PrintableText(path) + ":" + std::to_string(step.line) + ": " + PinName(pin) +
-                                          " is not an output"};
+            throw CliExit{kExitUsage,
+                          PrintableText(path) + ":" + std::to_string(step.line) + ": " + PinName(pin) + " is not an output"};
         channel.driven = static_cast<std::uint16_t>(channel.driven ^ bit);
     }
     ReportMismatches(session, channel, channel.Exchange());
     return StepEnd::Ok;
 }
 
-} // namespace
+}  // namespace
 
 int Run(CSession& session, std::istream& standardInput)
 {
@@ -110,4 +108,4 @@ int Run(CSession& session, std::istream& standardInput)
     return kExitDone;
 }
 
-} // namespace cli
+}  // namespace cli

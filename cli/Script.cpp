@@ -64,4 +64,4 @@ std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name, c
     return steps;
 }
 
-} // namespace cli
+}  // namespace cli

@@ -17,8 +17,8 @@ namespace cli {
 
 struct ScriptStep {
     int line;
-    std::string command;  // set, get, expect, wait, toggle
-    std::string text;     // the line as written, without its comment
+    std::string command;                                // set, get, expect, wait, toggle
+    std::string text;                                   // the line as written, without its comment
     std::vector<std::pair<int, PinValue>> assignments;  // set, expect
     std::vector<int> pins;                              // get, toggle
     std::vector<std::string> names;                     // get: as written
@@ -28,4 +28,4 @@ struct ScriptStep {
 // The whole script, read before anything runs; CliExit(usage) "NAME:LINE: fault" on the first fault.
 std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name, const ChipInfo& chip);
 
-} // namespace cli
+}  // namespace cli

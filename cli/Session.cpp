@@ -19,10 +19,9 @@ CPinChannel::CPinChannel(const ListedDevice& device, bool openBySerial)
 
 std::uint16_t CPinChannel::Exchange()
 {
-    const PinBytes pins = ExchangePinsFast(m_device, static_cast<std::uint8_t>(driven & 0xFF),
-                                           static_cast<std::uint8_t>(direction & 0xFF),
-                                           static_cast<std::uint8_t>(driven >> 8),
-                                           static_cast<std::uint8_t>(direction >> 8));
+    const PinBytes pins =
+        ExchangePinsFast(m_device, static_cast<std::uint8_t>(driven & 0xFF), static_cast<std::uint8_t>(direction & 0xFF),
+                         static_cast<std::uint8_t>(driven >> 8), static_cast<std::uint8_t>(direction >> 8));
     return static_cast<std::uint16_t>(pins.lowPins | (pins.highPins << 8));
 }
 
@@ -60,8 +59,8 @@ std::vector<int> CSession::PinsOf(const std::vector<std::string>& names)
     for (const std::string& name : names) {
         const auto pin = ParsePin(name, chip);
         if (!pin)
-            throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "' (L0-L7, H0-H7, " +
-                                          ChipPinName(0, chip) + "-7, " + ChipPinName(8, chip) + "-7)"};
+            throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "' (L0-L7, H0-H7, " + ChipPinName(0, chip) +
+                                          "-7, " + ChipPinName(8, chip) + "-7)"};
         pins.push_back(*pin);
     }
     return pins;
@@ -95,4 +94,4 @@ std::pair<int, PinValue> ParseAssignment(const std::string& text, const ChipInfo
     return {*pin, *value};
 }
 
-} // namespace cli
+}  // namespace cli

@@ -63,4 +63,4 @@ std::optional<PinValue> ParsePinValue(const std::string& text);
 // PIN=VALUE; CliExit(usage) naming the fault.
 std::pair<int, PinValue> ParseAssignment(const std::string& text, const ChipInfo& chip);
 
-} // namespace cli
+}  // namespace cli

@@ -14,8 +14,7 @@ int ReportMismatches(CSession& session, const CPinChannel& channel, std::uint16_
             continue;
         ++count;
         const bool driven = (channel.driven >> pin) & 1u;
-        session.out.Message(PinName(pin) + " is driven " + (driven ? "high" : "low") + " but reads " +
-                            (driven ? "low" : "high"));
+        session.out.Message(PinName(pin) + " is driven " + (driven ? "high" : "low") + " but reads " + (driven ? "low" : "high"));
         session.out.Object({{"mismatch", PinName(pin)}, {"driven", driven ? 1 : 0}, {"read", driven ? 0 : 1}});
     }
     return count;
@@ -65,4 +64,4 @@ int Set(CSession& session)
     return mismatches > 0 ? kExitDifference : kExitDone;
 }
 
-} // namespace cli
+}  // namespace cli

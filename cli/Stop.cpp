@@ -15,7 +15,7 @@ extern "C" void OnStopSignal(int) { g_stop = 1; }
 
 constexpr std::uint64_t kStepMicros = 10'000;
 
-} // namespace
+}  // namespace
 
 void InstallStopHandlers()
 {
@@ -48,4 +48,4 @@ void WaitForStop()
         Clock().SleepMicros(kStepMicros);
 }
 
-} // namespace cli
+}  // namespace cli

@@ -15,4 +15,4 @@ bool WaitMicros(std::uint64_t micros);
 // Sleeps until a stop comes.
 void WaitForStop();
 
-} // namespace cli
+}  // namespace cli

@@ -14,10 +14,10 @@ int Run(CSession& session, std::istream& standardInput);
 int Probe(CSession& session);
 
 // Shared by get, set, run: the levels of the pins in gpioget's shape and as one JSON object.
-void PrintLevels(CSession& session, const std::vector<int>& pins, const std::vector<std::string>& names,
-                 std::uint16_t levels, std::uint64_t micros);
+void PrintLevels(CSession& session, const std::vector<int>& pins, const std::vector<std::string>& names, std::uint16_t levels,
+                 std::uint64_t micros);
 
 // Reports every output that reads other than it drives; returns how many.
 int ReportMismatches(CSession& session, const CPinChannel& channel, std::uint16_t levels);
 
-} // namespace cli
+}  // namespace cli

@@ -18,7 +18,7 @@ public:
 CSteadyClock g_steady;
 IClock* g_current = &g_steady;
 
-} // namespace
+}  // namespace
 
 IClock& Clock() { return *g_current; }
 

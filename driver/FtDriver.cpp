@@ -31,7 +31,7 @@ public:
 CNoDeviceDriver g_noDevice;
 IFtDriver* g_current = &g_noDevice;
 
-} // namespace
+}  // namespace
 
 IFtDriver& FtDriver() { return *g_current; }
 

@@ -16,8 +16,7 @@ public:
     virtual FT_STATUS FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) = 0;
     virtual FT_STATUS FT_Purge(FT_HANDLE handle, std::uint32_t mask) = 0;
     virtual FT_STATUS FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readMs, std::uint32_t writeMs) = 0;
-    virtual FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t length,
-                               std::uint32_t* written) = 0;
+    virtual FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t length, std::uint32_t* written) = 0;
     virtual FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t length, std::uint32_t* read) = 0;
     virtual FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued) = 0;
     // first: a count's address, or an index passed as a number; second: a 64-byte text buffer or null.

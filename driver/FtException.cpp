@@ -29,7 +29,7 @@ constexpr std::array<const char*, 19> kStatusNames = {
     "FT_OTHER_ERROR",
 };
 
-} // namespace
+}  // namespace
 
 CFtException::CFtException(FT_STATUS status, const char* function)
     : m_status(status), m_function(function != nullptr ? function : "")
@@ -46,7 +46,7 @@ const char* CFtException::StatusName(FT_STATUS status)
 std::string CFtException::GetErrorText() const
 {
     const char* name = StatusName(m_status);
-    const int number = static_cast<int>(m_status); // printed signed: all bits set shows as -1
+    const int number = static_cast<int>(m_status);  // printed signed: all bits set shows as -1
     const int length = std::snprintf(nullptr, 0, "%s : %s (Sta=%d)", m_function.c_str(), name, number);
     std::string text(static_cast<std::size_t>(length), '\0');
     std::snprintf(text.data(), text.size() + 1, "%s : %s (Sta=%d)", m_function.c_str(), name, number);

@@ -7,8 +7,8 @@
 #include <string>
 
 struct FtListedDetails {
-    std::string chip;         // "FT232H", "FT2232H", ...
-    std::string usbLocation;  // bus and port path, as "1-4.2"
+    std::string chip;              // "FT232H", "FT2232H", ...
+    std::string usbLocation;       // bus and port path, as "1-4.2"
     std::optional<bool> openable;  // whether this user may open it, where the backend can tell
 };
 

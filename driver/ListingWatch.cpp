@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kWatchedEntries = 16;  // as many as the window lists
 
-} // namespace
+}  // namespace
 
 CListingWatch::CListingWatch(int periodMs) : m_periodMs(periodMs) {}
 

@@ -16,7 +16,7 @@ public:
 CStderrMessageBox g_stderrBox;
 IMessageBox* g_current = &g_stderrBox;
 
-} // namespace
+}  // namespace
 
 int AppMessageBox(const std::string& text, unsigned type) { return g_current->Show(text, type); }
 

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto byte = static_cast<unsigned char>(printable[i]);
         FUZZ_CHECK(byte >= 0x20 && byte != 0x7F);
         if (byte == 0xC2 && i + 1 < printable.size())
-            FUZZ_CHECK(static_cast<unsigned char>(printable[i + 1]) >= 0xA0 || static_cast<unsigned char>(printable[i + 1]) < 0x80);
+            FUZZ_CHECK(static_cast<unsigned char>(printable[i + 1]) >= 0xA0 ||
+                       static_cast<unsigned char>(printable[i + 1]) < 0x80);
     }
     const std::string hint = AccessDeniedHint(base, base);
     FUZZ_CHECK(hint.find('\x1b') == std::string::npos);

@@ -3,10 +3,7 @@
 #include "MpsseConstants.h"
 #include "driver/FtDevice.h"
 
-void BringUpMpsse(CFtDevice& device, const char* description)
-{
-    BringUpMpsse(device, description, FT_OPEN_BY_DESCRIPTION);
-}
+void BringUpMpsse(CFtDevice& device, const char* description) { BringUpMpsse(device, description, FT_OPEN_BY_DESCRIPTION); }
 
 void BringUpMpsse(CFtDevice& device, const char* name, std::uint32_t openFlags)
 {

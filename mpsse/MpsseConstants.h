@@ -23,4 +23,4 @@ constexpr std::uint8_t kSendImmediate = 0x87;
 // (16 ms); a second of silence means it has stopped answering.
 constexpr std::uint32_t kPinAnswerLimitMs = 1000;
 
-} // namespace mpsse
+}  // namespace mpsse

@@ -30,8 +30,7 @@ std::uint8_t ReadPins(CFtDevice& device, std::int32_t high)
     return device.ReadByte();
 }
 
-PinBytes ExchangePins(CFtDevice& device, std::uint8_t lowData, std::uint8_t lowDir, std::uint8_t highData,
-                      std::uint8_t highDir)
+PinBytes ExchangePins(CFtDevice& device, std::uint8_t lowData, std::uint8_t lowDir, std::uint8_t highData, std::uint8_t highDir)
 {
     const std::uint8_t lowFrame[3] = {mpsse::kSetLowByte, lowData, lowDir};
     device.Write(lowFrame, 3);

@@ -15,5 +15,4 @@ struct PinBytes {
 std::uint8_t ReadPins(CFtDevice& device, std::int32_t high);
 
 // One pin cycle: sets both groups' levels and directions, then reads both groups back.
-PinBytes ExchangePins(CFtDevice& device, std::uint8_t lowData, std::uint8_t lowDir, std::uint8_t highData,
-                      std::uint8_t highDir);
+PinBytes ExchangePins(CFtDevice& device, std::uint8_t lowData, std::uint8_t lowDir, std::uint8_t highData, std::uint8_t highDir);

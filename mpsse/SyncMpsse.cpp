@@ -8,7 +8,7 @@ namespace {
 
 enum class SyncState { Send, AwaitMarker, AwaitEcho };
 
-} // namespace
+}  // namespace
 
 std::int32_t SyncMpsse(CFtDevice& device, std::uint32_t timeoutMs)
 {

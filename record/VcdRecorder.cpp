@@ -52,10 +52,9 @@ std::string UtcNow()
     return text;
 }
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<CVcdRecorder> CVcdRecorder::Create(const std::string& path, std::string_view driverName,
-                                                   std::string& error)
+std::unique_ptr<CVcdRecorder> CVcdRecorder::Create(const std::string& path, std::string_view driverName, std::string& error)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -153,8 +152,8 @@ void CVcdRecorder::WriteHeader(std::string_view description, std::string_view se
         h += group == 0 ? "$scope module GPIOL $end\n" : "$scope module GPIOH $end\n";
         for (int pin = 8 * group; pin < 8 * group + 8; ++pin) {
             const std::string name = PinName(pin);
-            for (const auto& [wire, suffix] : {std::pair{LevelWire(pin), ""}, std::pair{DirectionWire(pin), "_dir"},
-                                               std::pair{DrivenWire(pin), "_drive"}}) {
+            for (const auto& [wire, suffix] :
+                 {std::pair{LevelWire(pin), ""}, std::pair{DirectionWire(pin), "_dir"}, std::pair{DrivenWire(pin), "_drive"}}) {
                 h += "$var wire 1 ";
                 h += IdOf(wire);
                 h += " " + name + suffix + " $end\n";
@@ -242,7 +241,4 @@ void CVcdRecorder::Flush()
         Fail("writing", errno);
 }
 
-void CVcdRecorder::Fail(const char* what, int error)
-{
-    m_error = std::string(what) + " " + m_path + ": " + std::strerror(error);
-}
+void CVcdRecorder::Fail(const char* what, int error) { m_error = std::string(what) + " " + m_path + ": " + std::strerror(error); }

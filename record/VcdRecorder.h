@@ -30,8 +30,7 @@ public:
 
     // Creates or empties the file. On failure returns null and sets `error` to one line
     // naming the file and the reason.
-    static std::unique_ptr<CVcdRecorder> Create(const std::string& path, std::string_view driverName,
-                                                std::string& error);
+    static std::unique_ptr<CVcdRecorder> Create(const std::string& path, std::string_view driverName, std::string& error);
     ~CVcdRecorder();
 
     CVcdRecorder(const CVcdRecorder&) = delete;

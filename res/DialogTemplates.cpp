@@ -13,12 +13,10 @@ using style::kTabStop;
 constexpr const char* kFont = "MS UI Gothic";
 // What both dialogs' frames have: a pop-up with a title bar, a system menu and a modal frame,
 // whose font the template names.
-constexpr std::uint32_t kDialogFrame =
-    style::kPopup | style::kCaption | style::kSysMenu | style::kModalFrame | style::kSetFont;
+constexpr std::uint32_t kDialogFrame = style::kPopup | style::kCaption | style::kSysMenu | style::kModalFrame | style::kSetFont;
 
 // Captions, the eight bit rows and the two columns of one pin group.
-void AddPinGroup(std::vector<DialogControl>& c, const std::string& group, int bitX, int dirX, int dataX, int dirId,
-                 int dataId)
+void AddPinGroup(std::vector<DialogControl>& c, const std::string& group, int bitX, int dirX, int dataX, int dirId, int dataId)
 {
     c.push_back({ControlKind::Text, IDC_STATIC, "Dir", kGroup, dirX, 84, 10, 8});
     c.push_back({ControlKind::Text, IDC_STATIC, "Data", kGroup, dataX, 84, 15, 8});
@@ -34,14 +32,15 @@ void AddPinGroup(std::vector<DialogControl>& c, const std::string& group, int bi
 
 DialogTemplate MainDialog()
 {
-    DialogTemplate t{IDD_PINVANE_DIALOG, "Pinvane", kFont, 9, 0, 0, 170, 199,
-                     kDialogFrame | style::kVisible | style::kMinimizeBox, style::kAppWindow, {}};
+    DialogTemplate t{
+        IDD_PINVANE_DIALOG, "Pinvane", kFont, 9, 0, 0, 170, 199, kDialogFrame | style::kVisible | style::kMinimizeBox,
+        style::kAppWindow,  {}};
     auto& c = t.controls;
     c.push_back({ControlKind::PushButton, IDC_OPEN_BUTTON, "Open(&O)", kTabStop, 15, 20, 48, 14, 0, "Open"});
     c.push_back({ControlKind::PushButton, IDC_CLOSE_BUTTON, "Close(&C)", kTabStop, 15, 36, 48, 14, 0, "Close"});
     c.push_back({ControlKind::Text, IDC_STATIC, "Device Name :", kGroup, 72, 24, 78, 8});
-    c.push_back({ControlKind::ComboBox, IDC_DEVICE_COMBO, "",
-                 style::kDropDownList | style::kSort | style::kVScroll | kTabStop, 72, 36, 78, 66, 0, "Device Name"});
+    c.push_back({ControlKind::ComboBox, IDC_DEVICE_COMBO, "", style::kDropDownList | style::kSort | style::kVScroll | kTabStop,
+                 72, 36, 78, 66, 0, "Device Name"});
     // Empty unless no device is attached; it fits under the list inside the group box.
     c.push_back({ControlKind::Text, IDC_DEVICE_STATUS, "", style::kNoPrefix, 72, 50, 86, 8, 0, "Device list status"});
     c.push_back({ControlKind::GroupBox, IDC_STATIC, "Device", 0, 6, 6, 156, 54});
@@ -57,13 +56,14 @@ DialogTemplate AboutBox()
     DialogTemplate t{IDD_ABOUTBOX, "バージョン情報 Pinvane", kFont, 9, 0, 0, 235, 55, kDialogFrame, 0, {}};
     auto& c = t.controls;
     c.push_back({ControlKind::Icon, IDC_STATIC, "", 0, 11, 17, 18, 21, IDR_MAINFRAME, "Pinvane icon"});
-    c.push_back({ControlKind::Text, IDC_STATIC, "Pinvane Version " PINVANE_VERSION_TEXT, style::kNoPrefix | kGroup, 40, 10, 119, 8});
+    c.push_back(
+        {ControlKind::Text, IDC_STATIC, "Pinvane Version " PINVANE_VERSION_TEXT, style::kNoPrefix | kGroup, 40, 10, 119, 8});
     c.push_back({ControlKind::Text, IDC_STATIC, "FTDI MPSSE GPIO ピンテスター", kGroup, 40, 25, 119, 11});
     c.push_back({ControlKind::PushButton, IDOK_COMMAND, "OK", style::kDefPushButton | kTabStop | kGroup, 178, 7, 50, 16});
     return t;
 }
 
-} // namespace
+}  // namespace
 
 const DialogTemplate* FindDialogTemplate(int id)
 {

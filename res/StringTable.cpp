@@ -16,7 +16,7 @@ std::string ProgramString(int id)
 
 StringTable g_table = nullptr;
 
-} // namespace
+}  // namespace
 
 std::string LoadResString(int id) { return g_table != nullptr ? g_table(id) : ProgramString(id); }
 

@@ -23,7 +23,7 @@ void CheckText(const std::string& text, std::size_t field, const char* what)
     }
 }
 
-} // namespace
+}  // namespace
 
 Bench::Bench() : m_driver(std::make_unique<CSimDriver>()) {}
 Bench::~Bench() = default;
@@ -45,8 +45,7 @@ Bench& Bench::Ft232r(std::string_view description, std::string_view serial)
     return AddChip(description, serial, 1, false, "FT232R");
 }
 
-Bench& Bench::AddChip(std::string_view description, std::string_view serial, int interfaces, bool hasMpsse,
-                      const char* chipName)
+Bench& Bench::AddChip(std::string_view description, std::string_view serial, int interfaces, bool hasMpsse, const char* chipName)
 {
     std::string serialText(serial);
     if (serialText.empty()) {
@@ -97,9 +96,9 @@ int Bench::PinOf(std::string_view name)
     Current();
     const auto pin = ParsePin(name, m_interface);
     if (!pin) {
-        throw std::invalid_argument("unknown pin \"" + std::string(name) +
-                                    (m_interface == 0 ? "\" (GPIOL0-7, GPIOH0-7, ADBUS0-7, ACBUS0-7)"
-                                                      : "\" (GPIOL0-7, GPIOH0-7, BDBUS0-7, BCBUS0-7)"));
+        throw std::invalid_argument(
+            "unknown pin \"" + std::string(name) +
+            (m_interface == 0 ? "\" (GPIOL0-7, GPIOH0-7, ADBUS0-7, ACBUS0-7)" : "\" (GPIOL0-7, GPIOH0-7, BDBUS0-7, BCBUS0-7)"));
     }
     return *pin;
 }
@@ -209,4 +208,4 @@ std::unique_ptr<CSimDriver> Bench::Build()
     return std::exchange(m_driver, std::make_unique<CSimDriver>());
 }
 
-} // namespace sim
+}  // namespace sim

@@ -55,15 +55,14 @@ public:
     std::unique_ptr<CSimDriver> Build();
 
 private:
-    Bench& AddChip(std::string_view description, std::string_view serial, int interfaces, bool hasMpsse,
-                   const char* chipName);
+    Bench& AddChip(std::string_view description, std::string_view serial, int interfaces, bool hasMpsse, const char* chipName);
     CSimDevice& Current();
     int PinOf(std::string_view name);
 
     std::unique_ptr<CSimDriver> m_driver;
     std::vector<CSimDevice*> m_chip;  // the interfaces of the last chip
     int m_interface = 0;
-    int m_made = 0;                   // chips made, for serial numbers
+    int m_made = 0;  // chips made, for serial numbers
 };
 
-} // namespace sim
+}  // namespace sim

@@ -69,4 +69,4 @@ std::uint16_t CBoard::Levels(std::uint16_t outputs, std::uint16_t data, std::uin
     return levels;
 }
 
-} // namespace sim
+}  // namespace sim

@@ -36,4 +36,4 @@ private:
     std::array<std::uint32_t, kPinCount> m_periodMs;
 };
 
-} // namespace sim
+}  // namespace sim

@@ -16,4 +16,4 @@ constexpr std::uint64_t kReadStepMicros = 1000;
 // FT_Read's time-out until FT_SetTimeouts sets one (the vendor header's default).
 constexpr std::uint32_t kDefaultReadTimeoutMs = 300;
 
-} // namespace sim
+}  // namespace sim

@@ -29,4 +29,4 @@ FT_STATUS CCallFaults::Count(std::string_view function)
     return FT_OK;
 }
 
-} // namespace sim
+}  // namespace sim

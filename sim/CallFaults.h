@@ -14,7 +14,7 @@ namespace sim {
 
 // The names of the driver calls, as faults name them.
 constexpr std::array<std::string_view, 11> kDriverCalls = {
-    "FT_OpenEx",  "FT_Close",       "FT_ResetDevice", "FT_SetLatencyTimer", "FT_SetBitMode",     "FT_Purge",
+    "FT_OpenEx",      "FT_Close", "FT_ResetDevice", "FT_SetLatencyTimer", "FT_SetBitMode", "FT_Purge",
     "FT_SetTimeouts", "FT_Write", "FT_Read",        "FT_GetQueueStatus",  "FT_ListDevices"};
 
 bool IsDriverCall(std::string_view function);
@@ -42,4 +42,4 @@ private:
     std::map<std::string, std::uint64_t, std::less<>> m_counts;
 };
 
-} // namespace sim
+}  // namespace sim

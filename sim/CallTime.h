@@ -29,4 +29,4 @@ private:
     bool m_known = false;
 };
 
-} // namespace sim
+}  // namespace sim

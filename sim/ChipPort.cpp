@@ -9,7 +9,7 @@ namespace sim {
 
 namespace {
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
-} // namespace
+}  // namespace
 
 CCallTime CChipPort::Now() const { return CCallTime(m_clock != nullptr ? *m_clock : Clock()); }
 
@@ -121,8 +121,7 @@ void CChipPort::Deliver(CCallTime& now)
 {
     const std::uint64_t nowMicros = now.Now();
     for (;;) {
-        const std::uint64_t answersDue =
-            m_pending.empty() ? kNever : m_pendingSince + std::uint64_t{m_latencyMs} * 1000u;
+        const std::uint64_t answersDue = m_pending.empty() ? kNever : m_pendingSince + std::uint64_t{m_latencyMs} * 1000u;
         const std::uint64_t arrivalDue = m_arrivals.empty() ? kNever : m_arrivals.front().atMicros;
         if (std::min(answersDue, arrivalDue) > nowMicros)
             return;
@@ -143,4 +142,4 @@ void CChipPort::Send(std::size_t count)
     m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-} // namespace sim
+}  // namespace sim

@@ -61,7 +61,7 @@ public:
     // Bytes from nowhere that reach the host's receive queue at the given clock time.
     void Arrive(std::vector<std::uint8_t> bytes, std::uint64_t atMicros);
 
-    void PurgeReceive();   // the host's queue and the answers waiting in the chip
+    void PurgeReceive();  // the host's queue and the answers waiting in the chip
     void PurgeReceive(CCallTime& now);
     void PurgeTransmit();  // a command not yet complete
 
@@ -97,4 +97,4 @@ private:
     std::vector<std::uint8_t> m_answers;  // scratch
 };
 
-} // namespace sim
+}  // namespace sim

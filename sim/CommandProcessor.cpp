@@ -19,7 +19,12 @@ bool IsShift(std::uint8_t op)
     if (op >= 0x10 && op <= 0x3F)
         return (op & (kWriteTdi | kReadTdo)) != 0;
     switch (op) {
-    case 0x4A: case 0x4B: case 0x6A: case 0x6B: case 0x6E: case 0x6F:
+    case 0x4A:
+    case 0x4B:
+    case 0x6A:
+    case 0x6B:
+    case 0x6E:
+    case 0x6F:
         return true;
     default:
         return false;
@@ -32,19 +37,32 @@ int ArgumentCount(std::uint8_t op)
     if (IsShift(op))
         return (op & (kBitMode | kWriteTms)) != 0 ? 1 : 2;  // bit count, or 16-bit byte count
     switch (op) {
-    case 0x80: case 0x82: case 0x86: case 0x8F: case 0x9E:
+    case 0x80:
+    case 0x82:
+    case 0x86:
+    case 0x8F:
+    case 0x9E:
         return 2;
     case 0x8E:
         return 1;
-    case 0x81: case 0x83: case 0x84: case 0x85: case 0x87:
-    case 0x8A: case 0x8B: case 0x8C: case 0x8D: case 0x96: case 0x97:
+    case 0x81:
+    case 0x83:
+    case 0x84:
+    case 0x85:
+    case 0x87:
+    case 0x8A:
+    case 0x8B:
+    case 0x8C:
+    case 0x8D:
+    case 0x96:
+    case 0x97:
         return 0;
     default:
         return (op & 0x80) != 0 ? -1 : 0;  // bit 7 clear and not a command: ignored
     }
 }
 
-} // namespace
+}  // namespace
 
 void CCommandProcessor::Reset()
 {
@@ -63,8 +81,7 @@ void CCommandProcessor::DropPartial()
     m_dataLeft = 0;
 }
 
-bool CCommandProcessor::Feed(std::uint8_t byte, const CBoard& board, CCallTime& now,
-                             std::vector<std::uint8_t>& answers)
+bool CCommandProcessor::Feed(std::uint8_t byte, const CBoard& board, CCallTime& now, std::vector<std::uint8_t>& answers)
 {
     switch (m_state) {
     case State::Command: {
@@ -152,4 +169,4 @@ std::uint8_t CCommandProcessor::ShiftAnswer(std::uint8_t written, const CBoard& 
     return dataIn ? 0xFF : 0x00;
 }
 
-} // namespace sim
+}  // namespace sim

@@ -49,7 +49,7 @@ private:
     std::uint8_t m_args[2] = {};
     std::uint8_t m_argCount = 0;
     std::uint8_t m_argsNeeded = 0;
-    std::uint32_t m_dataLeft = 0;   // bytes still to come of a shifting command's data
+    std::uint32_t m_dataLeft = 0;  // bytes still to come of a shifting command's data
 
     std::uint16_t m_outputs = 0;
     std::uint16_t m_data = 0;
@@ -57,4 +57,4 @@ private:
     bool m_loopback = false;
 };
 
-} // namespace sim
+}  // namespace sim

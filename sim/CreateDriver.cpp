@@ -13,4 +13,4 @@ std::unique_ptr<IFtDriver> CreateDriver(const std::string& scenarioPath)
     return bench.Build();
 }
 
-} // namespace sim
+}  // namespace sim

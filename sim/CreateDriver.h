@@ -19,4 +19,4 @@ public:
 // is empty. Throws ScenarioError.
 std::unique_ptr<IFtDriver> CreateDriver(const std::string& scenarioPath);
 
-} // namespace sim
+}  // namespace sim

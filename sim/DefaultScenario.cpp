@@ -13,4 +13,4 @@ Bench DefaultScenario()
     return bench;
 }
 
-} // namespace sim
+}  // namespace sim

@@ -21,4 +21,4 @@ std::optional<int> ParsePin(std::string_view name, int interfaceIndex)
     return std::nullopt;
 }
 
-} // namespace sim
+}  // namespace sim

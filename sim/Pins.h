@@ -14,4 +14,4 @@ constexpr int kPinCount = 16;  // pins 0-7: GPIOL0-7 (xDBUS), pins 8-15: GPIOH0-
 // "BDBUS0".."BCBUS7" on interface 1. Empty when the name is not a pin of that interface.
 std::optional<int> ParsePin(std::string_view name, int interfaceIndex = 0);
 
-} // namespace sim
+}  // namespace sim

@@ -75,8 +75,8 @@ private:
             Error(node, "\"" + std::string(key) + "\" must be a whole number");
         const std::int64_t value = node.as_integer()->get();
         if (value < min || value > max) {
-            Error(node, "\"" + std::string(key) + "\" must be from " + std::to_string(min) + " to " +
-                            std::to_string(max) + ", not " + std::to_string(value));
+            Error(node, "\"" + std::string(key) + "\" must be from " + std::to_string(min) + " to " + std::to_string(max) +
+                            ", not " + std::to_string(value));
         }
         return static_cast<std::uint32_t>(value);
     }
@@ -145,8 +145,8 @@ private:
         }
         for (auto&& [key, node] : device) {
             const std::string_view name = key.str();
-            if (name == "chip" || name == "description" || name == "serial" || name == "plug_at_ms" ||
-                name == "unplug_at_ms" || name == "replug_at_ms")
+            if (name == "chip" || name == "description" || name == "serial" || name == "plug_at_ms" || name == "unplug_at_ms" ||
+                name == "replug_at_ms")
                 continue;
             if (twoInterfaces && (name == "a" || name == "b")) {
                 m_bench.Interface(name == "a" ? 0 : 1);
@@ -167,8 +167,8 @@ private:
 
     static bool IsSetting(std::string_view key)
     {
-        for (std::string_view known : {"loopback", "wires", "hold", "square", "mute", "mute_after_ms",
-                                       "unplug_after_ms", "stray", "fail"}) {
+        for (std::string_view known :
+             {"loopback", "wires", "hold", "square", "mute", "mute_after_ms", "unplug_after_ms", "stray", "fail"}) {
             if (key == known)
                 return true;
         }
@@ -289,12 +289,9 @@ std::string SizeText(std::size_t bytes)
     return std::to_string(bytes) + " bytes";
 }
 
-} // namespace
+}  // namespace
 
-Bench ParseScenario(std::string_view text, const std::string& fileName)
-{
-    return CScenarioParser(fileName).Parse(text);
-}
+Bench ParseScenario(std::string_view text, const std::string& fileName) { return CScenarioParser(fileName).Parse(text); }
 
 std::string ReadScenarioText(const std::string& path, std::size_t limit)
 {
@@ -326,4 +323,4 @@ Bench ReadScenario(const std::string& path)
     return ParseScenario(ReadScenarioText(path, kLargestScenario), path);
 }
 
-} // namespace sim
+}  // namespace sim

@@ -22,4 +22,4 @@ Bench ParseScenario(std::string_view text, const std::string& fileName);
 // FT232R-like one without MPSSE, all plainly named as simulated ("Sim ...").
 Bench DefaultScenario();
 
-} // namespace sim
+}  // namespace sim

@@ -15,10 +15,7 @@ namespace {
 // ASCII alone, and only the error differs.
 class CPrecheck {
 public:
-    CPrecheck(std::string_view text, const std::string& fileName) : m_text(text), m_file(fileName)
-    {
-        m_out.reserve(text.size());
-    }
+    CPrecheck(std::string_view text, const std::string& fileName) : m_text(text), m_file(fileName) { m_out.reserve(text.size()); }
 
     std::string Run()
     {
@@ -153,8 +150,7 @@ private:
         std::size_t at = m_at < m_text.size() && m_text[m_at] == '[' ? m_at + 1 : m_at;
         while (at < m_text.size() && (m_text[at] == ' ' || m_text[at] == '\t'))
             ++at;
-        if (at < m_text.size() && !IsBareKeyChar(m_text[at]) && m_text[at] != '"' && m_text[at] != '\'' &&
-            m_text[at] != ']')
+        if (at < m_text.size() && !IsBareKeyChar(m_text[at]) && m_text[at] != '"' && m_text[at] != '\'' && m_text[at] != ']')
             Fail("a table header must start with its name");
     }
 
@@ -365,20 +361,17 @@ private:
     std::string m_out;
     std::size_t m_at = 0;
     std::size_t m_line = 1;
-    std::size_t m_chain = 0;        // parts of the dotted key being read
+    std::size_t m_chain = 0;  // parts of the dotted key being read
     bool m_dotPending = false;
-    std::size_t m_keyParts = 0;     // parts of the key before the last '='
-    bool m_afterEquals = false;     // a top-level value is being read
+    std::size_t m_keyParts = 0;  // parts of the key before the last '='
+    bool m_afterEquals = false;  // a top-level value is being read
     bool m_inHeader = false;
     std::size_t m_headerParts = 0;  // parts of the last table header
     std::vector<Open> m_open;       // each open list and inline table
 };
 
-} // namespace
+}  // namespace
 
-std::string PrecheckScenarioText(std::string_view text, const std::string& fileName)
-{
-    return CPrecheck(text, fileName).Run();
-}
+std::string PrecheckScenarioText(std::string_view text, const std::string& fileName) { return CPrecheck(text, fileName).Run(); }
 
-} // namespace sim
+}  // namespace sim

@@ -23,4 +23,4 @@ constexpr std::size_t kDeepestScenarioNesting = 128;
 // list. All of these are faults in TOML too; everything else is left to the parser.
 std::string PrecheckScenarioText(std::string_view text, const std::string& fileName);
 
-} // namespace sim
+}  // namespace sim

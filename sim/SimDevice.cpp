@@ -54,4 +54,4 @@ void CSimDevice::ApplyTimedFaultsAt(std::uint64_t nowMicros)
     }
 }
 
-} // namespace sim
+}  // namespace sim

@@ -24,8 +24,7 @@ public:
         std::optional<std::uint64_t> replugAt;
     };
 
-    CSimDevice(std::string description, std::string serial, bool hasMpsse, std::shared_ptr<Chip> chip,
-               std::string chipName = {});
+    CSimDevice(std::string description, std::string serial, bool hasMpsse, std::shared_ptr<Chip> chip, std::string chipName = {});
 
     const std::string& Description() const { return m_description; }
     const std::string& Serial() const { return m_serial; }
@@ -100,4 +99,4 @@ private:
     bool m_mutedByTimer = false;
 };
 
-} // namespace sim
+}  // namespace sim

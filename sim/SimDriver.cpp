@@ -44,8 +44,8 @@ FT_STATUS CSimDriver::Enter(std::string_view function, std::uint64_t costMicros,
     return m_faults.Enter(function);
 }
 
-FT_STATUS CSimDriver::EnterHandle(FT_HANDLE handle, std::string_view function, std::uint64_t costMicros,
-                                  OpenHandle*& open, CCallTime& now)
+FT_STATUS CSimDriver::EnterHandle(FT_HANDLE handle, std::string_view function, std::uint64_t costMicros, OpenHandle*& open,
+                                  CCallTime& now)
 {
     if (const FT_STATUS status = Enter(function, costMicros, now); status != FT_OK)
         return status;
@@ -269,4 +269,4 @@ bool CSimDriver::ListedDetails(std::uint32_t index, FtListedDetails& details)
     return true;
 }
 
-} // namespace sim
+}  // namespace sim

@@ -14,8 +14,8 @@
 #include "CallFaults.h"
 #include "CallTime.h"
 #include "SimDevice.h"
-#include "driver/FtDriver.h"
 #include "driver/DeviceWatch.h"
+#include "driver/FtDriver.h"
 #include "driver/ListedDetails.h"
 
 #include <cstdint>
@@ -87,4 +87,4 @@ private:
     std::uint64_t m_startMicros;
 };
 
-} // namespace sim
+}  // namespace sim

@@ -14,6 +14,6 @@ std::unique_ptr<IFtDriver> Create(const DriverRequest& request, DriverRefusal& r
     }
 }
 
-} // namespace
+}  // namespace
 
 extern const DriverRow kSimDriverRow = {"sim", "the simulated chip (also --simulate[=FILE])", false, Create};

@@ -1,6 +1,9 @@
 #include "ComboBox.h"
 
-int CComboBox::AddString(const std::string& text) { return m_pWindow != nullptr ? m_pWindow->ComboAddString(m_nID, text) : kComboError; }
+int CComboBox::AddString(const std::string& text)
+{
+    return m_pWindow != nullptr ? m_pWindow->ComboAddString(m_nID, text) : kComboError;
+}
 
 int CComboBox::SetItemDataPtr(int index, void* data)
 {

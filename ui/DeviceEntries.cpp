@@ -23,7 +23,7 @@ Sharing SharingOf(const FtDeviceInfo* entries, int count, const FtDeviceInfo& ch
     return s;
 }
 
-} // namespace
+}  // namespace
 
 OpenName OpenNameFor(const FtDeviceInfo* entries, int count, const FtDeviceInfo& chosen)
 {

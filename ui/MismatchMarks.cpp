@@ -2,8 +2,7 @@
 
 #include "mpsse/DriveMismatch.h"
 
-std::uint16_t CMismatchMarks::Update(std::uint16_t direction, std::uint16_t driven, std::uint16_t read,
-                                     std::uint64_t nowMicros)
+std::uint16_t CMismatchMarks::Update(std::uint16_t direction, std::uint16_t driven, std::uint16_t read, std::uint64_t nowMicros)
 {
     const std::uint16_t mismatched = MismatchedOutputs(direction, driven, read);
     std::uint16_t changed = 0;

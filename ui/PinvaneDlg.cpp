@@ -114,10 +114,7 @@ void CPinvaneDlg::OnDevicesChanged()
         RescanDevices();
 }
 
-void CPinvaneDlg::ShowListStatus()
-{
-    SetDlgItemText(IDC_DEVICE_STATUS, m_cbDevice.GetCount() == 0 ? "No device found." : "");
-}
+void CPinvaneDlg::ShowListStatus() { SetDlgItemText(IDC_DEVICE_STATUS, m_cbDevice.GetCount() == 0 ? "No device found." : ""); }
 
 void CPinvaneDlg::ListIntoTable()
 {

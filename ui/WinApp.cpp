@@ -13,7 +13,7 @@ std::string DirectoryOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-} // namespace
+}  // namespace
 
 CWinApp::CWinApp() { g_app = this; }
 

@@ -15,7 +15,7 @@ public:
 CNoWindowPlatform g_none;
 IWindowPlatform* g_platform = &g_none;
 
-} // namespace
+}  // namespace
 
 IWindowPlatform& WindowPlatform() { return *g_platform; }
 

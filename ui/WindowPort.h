@@ -52,8 +52,8 @@ public:
     virtual int ComboAddString(int id, const std::string& text) = 0;
     virtual int ComboSetItemData(int id, int index, std::intptr_t data) = 0;
     virtual std::intptr_t ComboGetItemData(int id, int index) const = 0;  // kComboError for no such item
-    virtual int ComboSetCurSel(int id, int index) = 0;                     // kComboError for index -1 or none
-    virtual int ComboGetCurSel(int id) const = 0;                          // kComboError when none is selected
+    virtual int ComboSetCurSel(int id, int index) = 0;                    // kComboError for index -1 or none
+    virtual int ComboGetCurSel(int id) const = 0;                         // kComboError when none is selected
     virtual int ComboGetCount(int id) const = 0;
     virtual void ComboResetContent(int id) = 0;  // every item gone, nothing selected
     // The text shown when the pointer rests on an item; the box shows its selected item's.

@@ -37,9 +37,8 @@ public:
         if (m_seen || event->type() != QEvent::Show || dialog == nullptr || !dialog->isWindow())
             return false;
         m_seen = true;
-        const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+        const auto now =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
         const double t0 = qEnvironmentVariableIsSet("PINVANE_BENCH_T0") ? qgetenv("PINVANE_BENCH_T0").toDouble() : 0;
         m_firstShowMs = t0 > 0 ? (static_cast<double>(now) - t0) / 1e6 : -1;
         const int runS = qEnvironmentVariableIntValue("PINVANE_BENCH_RUN_S");
@@ -79,6 +78,6 @@ void InstallProbe()
     QCoreApplication::instance()->installEventFilter(&probe);
 }
 
-} // namespace
+}  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(InstallProbe)

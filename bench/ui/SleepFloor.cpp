@@ -23,7 +23,7 @@ constexpr std::uint32_t kCycleMs = 50;
 constexpr std::uint32_t kLatencyMs = 16;
 constexpr int kReadsPerCycle = 2;
 
-} // namespace
+}  // namespace
 
 int main()
 {

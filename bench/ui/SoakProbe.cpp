@@ -81,10 +81,7 @@ public:
     }
 
 private:
-    QAbstractButton* Control(int id) const
-    {
-        return m_dialog->findChild<QAbstractButton*>(QStringLiteral("control%1").arg(id));
-    }
+    QAbstractButton* Control(int id) const { return m_dialog->findChild<QAbstractButton*>(QStringLiteral("control%1").arg(id)); }
 
     void Start()
     {
@@ -177,6 +174,6 @@ void InstallProbe()
     QCoreApplication::instance()->installEventFilter(&probe);
 }
 
-} // namespace
+}  // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(InstallProbe)

@@ -126,7 +126,7 @@ void BM_MinimalTick_Painted(benchmark::State& state)
 }
 BENCHMARK(BM_MinimalTick_Painted);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -33,4 +33,4 @@ using ListDevicesFn = FT_STATUS(PINVANE_D2XX_API*)(void* first, void* second, DW
 
 static_assert(sizeof(FT_STATUS) == 4 && sizeof(DWORD) == 4 && sizeof(FT_HANDLE) == sizeof(void*));
 
-} // namespace d2xx
+}  // namespace d2xx

@@ -14,7 +14,7 @@ BindFailure::Kind Bind(const CD2xxLibrary& library, Function which, Fn& slot)
     return library.NameAgrees(kFunctions[which], proc) ? BindFailure::kNone : BindFailure::kNameElsewhere;
 }
 
-} // namespace
+}  // namespace
 
 BindFailure ResolveFunctions(const CD2xxLibrary& library, Functions& functions)
 {
@@ -40,7 +40,7 @@ BindFailure ResolveFunctions(const CD2xxLibrary& library, Functions& functions)
     return {};
 }
 
-} // namespace d2xx
+}  // namespace d2xx
 
 CD2xxDriver::CD2xxDriver(std::unique_ptr<d2xx::CD2xxLibrary> library, const d2xx::Functions& functions)
     : m_library(std::move(library)), m_fn(functions)
@@ -72,10 +72,7 @@ FT_STATUS CD2xxDriver::FT_Close(FT_HANDLE handle)
     return status;
 }
 
-FT_STATUS CD2xxDriver::FT_ResetDevice(FT_HANDLE handle)
-{
-    return Knows(handle) ? m_fn.resetDevice(handle) : FT_INVALID_HANDLE;
-}
+FT_STATUS CD2xxDriver::FT_ResetDevice(FT_HANDLE handle) { return Knows(handle) ? m_fn.resetDevice(handle) : FT_INVALID_HANDLE; }
 
 FT_STATUS CD2xxDriver::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs)
 {

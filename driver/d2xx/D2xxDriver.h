@@ -36,7 +36,7 @@ struct BindFailure {
 // name leads elsewhere than its ordinal, or kNone.
 BindFailure ResolveFunctions(const CD2xxLibrary& library, Functions& functions);
 
-} // namespace d2xx
+}  // namespace d2xx
 
 class CD2xxDriver final : public IFtDriver {
 public:

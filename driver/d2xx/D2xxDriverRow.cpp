@@ -11,7 +11,6 @@ std::unique_ptr<IFtDriver> Create(const DriverRequest&, DriverRefusal& refusal)
     return driver;
 }
 
-} // namespace
+}  // namespace
 
-extern const DriverRow kD2xxDriverRow = {"d2xx", "the vendor's D2XX library (libftd2xx), when installed", true,
-                                         Create};
+extern const DriverRow kD2xxDriverRow = {"d2xx", "the vendor's D2XX library (libftd2xx), when installed", true, Create};

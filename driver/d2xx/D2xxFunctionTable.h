@@ -42,4 +42,4 @@ inline constexpr std::array<FunctionEntry, kFunctionCount> kFunctions = {{
     {"FT_ListDevices", 28},
 }};
 
-} // namespace d2xx
+}  // namespace d2xx

@@ -52,4 +52,4 @@ private:
     void* m_module;  // dlopen handle or HMODULE
 };
 
-} // namespace d2xx
+}  // namespace d2xx

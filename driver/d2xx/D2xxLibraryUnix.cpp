@@ -27,4 +27,4 @@ Proc CD2xxLibrary::Resolve(const FunctionEntry& entry) const { return ToProc(dls
 
 bool CD2xxLibrary::NameAgrees(const FunctionEntry&, Proc) const { return true; }  // bound by the name itself
 
-} // namespace d2xx
+}  // namespace d2xx

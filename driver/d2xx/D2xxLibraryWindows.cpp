@@ -34,4 +34,4 @@ bool CD2xxLibrary::NameAgrees(const FunctionEntry& entry, Proc bound) const
     return named == nullptr || named == bound;
 }
 
-} // namespace d2xx
+}  // namespace d2xx

@@ -31,12 +31,11 @@ std::string AccessDeniedHint(const std::string& what, const std::string& detail)
             text += "pinvane: the pinvane package in " + std::string(kPackaged) + ",\n";
         text += "pinvane: or copy res/linux/" + std::string(kRule) + " from the source to /etc/udev/rules.d/.\n";
     }
-    text +=
-        "pinvane: Then run\n"
-        "pinvane:     sudo udevadm control --reload-rules && sudo udevadm trigger\n"
-        "pinvane: and unplug and replug the device.\n"
-        "pinvane: The rule's TAG+=\"uaccess\" grants access only to the active local session: over\n"
-        "pinvane: ssh or from another session, use a group rule or run as that session's user.\n";
+    text += "pinvane: Then run\n"
+            "pinvane:     sudo udevadm control --reload-rules && sudo udevadm trigger\n"
+            "pinvane: and unplug and replug the device.\n"
+            "pinvane: The rule's TAG+=\"uaccess\" grants access only to the active local session: over\n"
+            "pinvane: ssh or from another session, use a group rule or run as that session's user.\n";
     return text;
 }
 

@@ -45,7 +45,7 @@ void CloseHandle(ftdi_context* ftdi)
     }
 }
 
-} // namespace
+}  // namespace
 
 std::string InterfaceText(const std::string& base, int interfaceCount, int interfaceIndex, bool spaced)
 {
@@ -65,16 +65,26 @@ void CopyTextField(char* field, const std::string& text)
 std::string ChipOfRelease(unsigned bcdDevice)
 {
     switch (bcdDevice) {
-    case 0x0200: return "FT232AM";
-    case 0x0400: return "FT232BM";
-    case 0x0500: return "FT2232D";
-    case 0x0600: return "FT232R";
-    case 0x0700: return "FT2232H";
-    case 0x0800: return "FT4232H";
-    case 0x0900: return "FT232H";
-    case 0x1000: return "FT-X";
-    case 0x3600: return "FT4232HA";
-    default: return {};
+    case 0x0200:
+        return "FT232AM";
+    case 0x0400:
+        return "FT232BM";
+    case 0x0500:
+        return "FT2232D";
+    case 0x0600:
+        return "FT232R";
+    case 0x0700:
+        return "FT2232H";
+    case 0x0800:
+        return "FT4232H";
+    case 0x0900:
+        return "FT232H";
+    case 0x1000:
+        return "FT-X";
+    case 0x3600:
+        return "FT4232HA";
+    default:
+        return {};
     }
 }
 

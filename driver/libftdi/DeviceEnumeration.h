@@ -24,7 +24,7 @@ struct FtdiInterfaceEntry {
     int interfaceIndex = 0;           // 0 = interface A
     std::string description;          // as listed, fits the field
     std::string serialNumber;
-    int stringError = 0;  // the libusb error that kept the USB strings from being read, 0 if none
+    int stringError = 0;      // the libusb error that kept the USB strings from being read, 0 if none
     std::string chip;         // from the device's release number: "FT232H", "FT2232H", ...; "" unknown
     std::string usbLocation;  // bus and port path, as the kernel names the device: "1-4.2"
 };

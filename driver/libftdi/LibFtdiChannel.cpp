@@ -27,7 +27,7 @@ constexpr std::uint64_t kReadSliceMicros = 1000;
 constexpr int kStopPolls = 200;
 constexpr std::uint64_t kStopPollMicros = 10000;
 
-} // namespace
+}  // namespace
 
 FT_STATUS CLibFtdiChannel::Open(const std::string& text, bool bySerialNumber, std::unique_ptr<CLibFtdiChannel>& channel,
                                 bool& denied)
@@ -227,9 +227,9 @@ FT_STATUS CLibFtdiChannel::Write(const std::uint8_t* buffer, std::uint32_t lengt
         const std::uint32_t chunk = std::min(length - written, chunkMax);
         int done = 0;
         // libusb takes a non-const buffer for both directions; an OUT transfer only reads it.
-        const int result = libusb_bulk_transfer(m_ftdi->usb_dev, static_cast<unsigned char>(m_ftdi->in_ep),
-                                                const_cast<std::uint8_t*>(buffer + written), static_cast<int>(chunk),
-                                                &done, m_writeTimeoutMs);
+        const int result =
+            libusb_bulk_transfer(m_ftdi->usb_dev, static_cast<unsigned char>(m_ftdi->in_ep),
+                                 const_cast<std::uint8_t*>(buffer + written), static_cast<int>(chunk), &done, m_writeTimeoutMs);
         written += static_cast<std::uint32_t>(std::max(done, 0));
         // A time-out is a failure too: the bytes that did not go out would otherwise be lost
         // without a word, and an answer awaited for them would never come.

@@ -21,8 +21,7 @@ public:
     // Opens the first interface whose listed description (or serial number) is text: claims
     // it, detaching the kernel's serial driver from it alone until Close.
     // denied: whether the failure was a refusal of access (the hint is printed then).
-    static FT_STATUS Open(const std::string& text, bool bySerialNumber, std::unique_ptr<CLibFtdiChannel>& channel,
-                          bool& denied);
+    static FT_STATUS Open(const std::string& text, bool bySerialNumber, std::unique_ptr<CLibFtdiChannel>& channel, bool& denied);
 
     // Releases the interface (the kernel driver re-attaches) and frees everything.
     void Close();
@@ -50,7 +49,7 @@ private:
     libusb_transfer* m_in = nullptr;
     std::vector<std::uint8_t> m_inBuffer;
     bool m_inFlight = false;
-    bool m_stopping = false;  // the IN transfer is being cancelled: do not resubmit
+    bool m_stopping = false;      // the IN transfer is being cancelled: do not resubmit
     FT_STATUS m_failure = FT_OK;  // sticky: the IN side has failed (device gone, cancel lost)
     CReceiveQueue m_queue;
     std::uint32_t m_readTimeoutMs = 0;

@@ -28,7 +28,7 @@ std::optional<bool> Openable(const FtdiInterfaceEntry& entry)
 // How often a libusb without hot-plug support has the devices listed again.
 constexpr int kNoHotplugListingPeriodMs = 3000;
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<IFtDriver> CreateLibFtdiDriver() { return std::make_unique<CLibFtdiDriver>(); }
 
@@ -44,9 +44,8 @@ FT_STATUS CLibFtdiDriver::FT_OpenEx(const void* name, std::uint32_t flags, FT_HA
         return FT_INVALID_PARAMETER;
     const char* text = static_cast<const char*>(name);
     std::unique_ptr<CLibFtdiChannel> channel;
-    const FT_STATUS status =
-        CLibFtdiChannel::Open(std::string(text, strnlen(text, kNameLimit)), flags == FT_OPEN_BY_SERIAL_NUMBER, channel,
-                              m_lastOpenDenied);
+    const FT_STATUS status = CLibFtdiChannel::Open(std::string(text, strnlen(text, kNameLimit)),
+                                                   flags == FT_OPEN_BY_SERIAL_NUMBER, channel, m_lastOpenDenied);
     if (status != FT_OK)
         return status;  // the caller's handle stays as it was
     const std::uintptr_t id = m_nextHandle++;
@@ -170,8 +169,7 @@ FT_STATUS CLibFtdiDriver::FT_ListDevices(void* first, void* second, std::uint32_
         if (index >= m_listed.size())
             return FT_DEVICE_NOT_FOUND;
         const Listed& listed = m_listed[index];
-        CopyTextField(static_cast<char*>(second),
-                      info == FT_OPEN_BY_DESCRIPTION ? listed.description : listed.serialNumber);
+        CopyTextField(static_cast<char*>(second), info == FT_OPEN_BY_DESCRIPTION ? listed.description : listed.serialNumber);
         return FT_OK;
     }
     return FT_NOT_SUPPORTED;

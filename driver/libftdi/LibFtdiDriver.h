@@ -2,8 +2,8 @@
 // The eleven driver calls over libftdi1, with the vendor driver's semantics. A handle names
 // one open channel; an unknown or closed handle gives FT_INVALID_HANDLE.
 #include "LibFtdiChannel.h"
-#include "driver/FtDriver.h"
 #include "driver/DeviceWatch.h"
+#include "driver/FtDriver.h"
 #include "driver/ListedDetails.h"
 
 #include <cstdint>
@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-class CLibFtdiDriver final : public IFtDriver, public IFtListedDetails, public IFtOpenDenial,
-                             public IFtDeviceWatchSource {
+class CLibFtdiDriver final : public IFtDriver, public IFtListedDetails, public IFtOpenDenial, public IFtDeviceWatchSource {
 public:
     FT_STATUS FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;

@@ -5,6 +5,6 @@ namespace {
 
 std::unique_ptr<IFtDriver> Create(const DriverRequest&, DriverRefusal&) { return CreateLibFtdiDriver(); }
 
-} // namespace
+}  // namespace
 
 extern const DriverRow kLibFtdiDriverRow = {"libftdi", "libftdi1 over libusb", true, Create};

@@ -4,7 +4,7 @@
 
 namespace {
 constexpr std::size_t kStatusBytes = 2;
-}
+}  // namespace
 
 void CReceiveQueue::AppendPackets(const std::uint8_t* data, std::size_t length, std::size_t packetSize)
 {

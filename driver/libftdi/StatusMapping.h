@@ -5,12 +5,12 @@
 
 // The libftdi calls whose results the backend maps. Each has its own return codes.
 enum class FtdiCall {
-    FindAll,   // ftdi_usb_find_all
-    OpenDev,   // ftdi_usb_open_dev
-    Reset,     // ftdi_usb_reset
-    Latency,   // ftdi_set_latency_timer
-    BitMode,   // ftdi_set_bitmode
-    Flush,     // ftdi_tciflush, ftdi_tcoflush
+    FindAll,  // ftdi_usb_find_all
+    OpenDev,  // ftdi_usb_open_dev
+    Reset,    // ftdi_usb_reset
+    Latency,  // ftdi_set_latency_timer
+    BitMode,  // ftdi_set_bitmode
+    Flush,    // ftdi_tciflush, ftdi_tcoflush
 };
 
 // A libusb_error code (negative). LIBUSB_SUCCESS gives FT_OK.

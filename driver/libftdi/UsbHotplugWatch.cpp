@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kFtdiVendor = 0x0403;
 
-} // namespace
+}  // namespace
 
 struct CUsbHotplugWatch::Callback {
     // Runs inside libusb_handle_events, from Poll: only notes what happened.
@@ -33,8 +33,8 @@ std::unique_ptr<CUsbHotplugWatch> CUsbHotplugWatch::Create(std::function<bool()>
     const int registered = libusb_hotplug_register_callback(
         self->m_context,
         static_cast<libusb_hotplug_event>(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
-        static_cast<libusb_hotplug_flag>(0), kFtdiVendor, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
-        &Callback::OnEvent, self.get(), &self->m_handle);
+        static_cast<libusb_hotplug_flag>(0), kFtdiVendor, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, &Callback::OnEvent,
+        self.get(), &self->m_handle);
     if (registered != LIBUSB_SUCCESS)
         return nullptr;
     return self;

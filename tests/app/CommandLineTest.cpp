@@ -25,7 +25,7 @@ struct Understood {
     bool fastExchange = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST(CommandLine, UnderstandsEveryForm)
 {
@@ -49,9 +49,8 @@ TEST(CommandLine, UnderstandsEveryForm)
     };
     for (const Understood& c : cases) {
         // A build without a backend (libftdi on Windows) refuses its name, as the next test shows.
-        if (std::any_of(c.args.begin(), c.args.end(), [](std::string_view a) {
-                return a.starts_with("--driver=") && FindDriverRow(a.substr(9)) == nullptr;
-            }))
+        if (std::any_of(c.args.begin(), c.args.end(),
+                        [](std::string_view a) { return a.starts_with("--driver=") && FindDriverRow(a.substr(9)) == nullptr; }))
             continue;
         const CommandLine line = Parse(c.args);
         std::string joined;

@@ -39,13 +39,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FreeNumberWithScreen", {{"DISPLAY", "unix:64999.0"}}, "cannot open the display (DISPLAY=unix:64999.0)"},
         Case{"NoNumber", {{"DISPLAY", "garbage"}}, "cannot open the display (DISPLAY=garbage)"},
         Case{"RemoteHostLeftToXlib", {{"DISPLAY", "example.invalid:0"}}, ""},
-        Case{"XcbAskedButNoX", {{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-64999"}, {"XDG_RUNTIME_DIR", "/nonexistent"}},
+        Case{"XcbAskedButNoX",
+             {{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-64999"}, {"XDG_RUNTIME_DIR", "/nonexistent"}},
              "no display (DISPLAY and WAYLAND_DISPLAY are unset)"},
-        Case{"WaylandNotThere", {{"WAYLAND_DISPLAY", "wayland-64999"}, {"XDG_RUNTIME_DIR", "/nonexistent"}},
+        Case{"WaylandNotThere",
+             {{"WAYLAND_DISPLAY", "wayland-64999"}, {"XDG_RUNTIME_DIR", "/nonexistent"}},
              "cannot open the display (WAYLAND_DISPLAY=wayland-64999)"},
-        Case{"NeitherThere", {{"DISPLAY", ":64999"}, {"WAYLAND_DISPLAY", "/nonexistent/wayland-0"}},
+        Case{"NeitherThere",
+             {{"DISPLAY", ":64999"}, {"WAYLAND_DISPLAY", "/nonexistent/wayland-0"}},
              "cannot open the display (DISPLAY=:64999, WAYLAND_DISPLAY=/nonexistent/wayland-0)"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 #endif
 
-} // namespace
+}  // namespace

@@ -1,9 +1,9 @@
 // The choice of driver against what the loader finds, set up by each test's environment:
 // WithStandIn has the complete stand-in D2XX library on the search path, WithLackingLibrary one
 // without FT_SetBitMode, WithoutLibrary none.
-#include "driver/table/DriverTable.h"
 #include "driver/FtDevice.h"
 #include "driver/d2xx/D2xxLibrary.h"
+#include "driver/table/DriverTable.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,7 @@
 
 namespace {
 
-ChosenDriver Choose(const std::string& name)
-{
-    return ChooseDriver(DriverChoice{name, ""});
-}
+ChosenDriver Choose(const std::string& name) { return ChooseDriver(DriverChoice{name, ""}); }
 
 std::vector<std::string> Descriptions(IFtDriver& driver)
 {
@@ -42,7 +39,7 @@ void ExpectFallback(const ChosenDriver& chosen)
     EXPECT_FALSE(chosen.name.empty());
 }
 
-} // namespace
+}  // namespace
 
 TEST(WithStandIn, TheVendorLibraryIsTakenByDefaultAndWhenAsked)
 {

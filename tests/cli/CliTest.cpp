@@ -1,6 +1,6 @@
 // pinvane-cli's verbs on the simulated chip, run in-process on a virtual clock.
-#include "PinvaneVersion.h"
 #include "cli/Cli.h"
+#include "PinvaneVersion.h"
 #include "cli/Duration.h"
 #include "cli/Stop.h"
 #include "driver/VirtualClock.h"
@@ -323,20 +323,12 @@ TEST_F(Cli, ADriverFailureInAScriptNamesItsLine)
 
 TEST_F(Cli, ProbeFindsStuckAndTiedPins)
 {
-    Use(sim::Bench()
-            .Ft232h("Board")
-            .Wire("GPIOL0", "GPIOL1")
-            .Hold("GPIOL2", sim::Low)
-            .Hold("GPIOL3", sim::High)
-            .Ft232h("Clean"));
+    Use(sim::Bench().Ft232h("Board").Wire("GPIOL0", "GPIOL1").Hold("GPIOL2", sim::Low).Hold("GPIOL3", sim::High).Ft232h("Clean"));
     const Result r = Run({"probe", "-d", "Board", "L0", "L1", "L2", "L3", "L4"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"pin  chip    result     with",
-                                                      "L0   ADBUS0  tied       L1",
-                                                      "L1   ADBUS1  tied       L0",
-                                                      "L2   ADBUS2  stuck-low",
-                                                      "L3   ADBUS3  stuck-high",
-                                                      "L4   ADBUS4  ok"}));
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{"pin  chip    result     with", "L0   ADBUS0  tied       L1",
+                                                      "L1   ADBUS1  tied       L0", "L2   ADBUS2  stuck-low",
+                                                      "L3   ADBUS3  stuck-high", "L4   ADBUS4  ok"}));
     EXPECT_EQ(sim->Device(0).Port().Processor().Outputs(), 0u) << "every pin an input again";
 
     const std::vector<json> rows = Objects(Run({"probe", "-d", "Board", "--json", "L0", "L1"}).out);
@@ -371,7 +363,8 @@ TEST_F(Cli, UsageErrorsAreStatusTwo)
         {{"get", "-n", "3"}, "--num-events is an option of 'mon', not of 'get'"},
         {{"set"}, "set needs at least one PIN=VALUE"},
         {{"set", "L0"}, "'L0' is not PIN=VALUE"},
-        {{"set", "--hold-period", "5x", "L0=1"}, "invalid period '5x' for --hold-period (a number of ms, or with us, ms, s or m)"},
+        {{"set", "--hold-period", "5x", "L0=1"},
+         "invalid period '5x' for --hold-period (a number of ms, or with us, ms, s or m)"},
         {{"mon", "-n", "0"}, "invalid number of events '0'"},
         {{"mon", "-e", "up"}, "invalid edges 'up' (rising, falling or both)"},
         {{"detect", "-d", "0"}, "detect lists every device; it takes no --device"},
@@ -392,12 +385,22 @@ TEST_F(Cli, UsageErrorsAreStatusTwo)
 TEST(CliDuration, ParsesLibgpiodPeriods)
 {
     const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
-        {"10", 10'000},     {"10ms", 10'000}, {"250us", 250}, {"2s", 2'000'000}, {"1m", 60'000'000},
-        {"0", 0},           {"", std::nullopt}, {"ms", std::nullopt}, {"5 ms", std::nullopt}, {"-1", std::nullopt},
-        {"3h", std::nullopt}, {"99999999999999999999", std::nullopt}, {"18446744073709551615s", std::nullopt},
+        {"10", 10'000},
+        {"10ms", 10'000},
+        {"250us", 250},
+        {"2s", 2'000'000},
+        {"1m", 60'000'000},
+        {"0", 0},
+        {"", std::nullopt},
+        {"ms", std::nullopt},
+        {"5 ms", std::nullopt},
+        {"-1", std::nullopt},
+        {"3h", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"18446744073709551615s", std::nullopt},
     };
     for (const auto& [text, micros] : cases)
         EXPECT_EQ(cli::ParseDuration(text), micros) << text;
 }
 
-} // namespace
+}  // namespace

@@ -41,8 +41,8 @@ TEST_F(BringUp, AFailingStepStopsTheBringUpAndUndoesNothing)
         int nth;
         std::size_t callsMade;  // the failing call included
     };
-    const Case cases[] = {{"FT_OpenEx", 1, 1},      {"FT_ResetDevice", 1, 2}, {"FT_SetLatencyTimer", 1, 3},
-                          {"FT_SetBitMode", 1, 4},  {"FT_SetBitMode", 2, 5},  {"FT_Purge", 1, 6},
+    const Case cases[] = {{"FT_OpenEx", 1, 1},     {"FT_ResetDevice", 1, 2}, {"FT_SetLatencyTimer", 1, 3},
+                          {"FT_SetBitMode", 1, 4}, {"FT_SetBitMode", 2, 5},  {"FT_Purge", 1, 6},
                           {"FT_SetTimeouts", 1, 7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.function) + " #" + std::to_string(c.nth));
@@ -59,4 +59,4 @@ TEST_F(BringUp, AFailingStepStopsTheBringUpAndUndoesNothing)
     }
 }
 
-} // namespace
+}  // namespace

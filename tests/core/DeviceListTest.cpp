@@ -67,10 +67,8 @@ TEST_F(DeviceList, AsksForTheCountThenEachDescriptionBeforeItsSerialNumber)
     Attach(2);
     CFtDevice::ListDevices(table, kTableSize);
     const std::vector<RecordedCall> expected = {
-        {"FT_ListDevices", nullptr, {}, 0, 0x80000000u},
-        {"FT_ListDevices", nullptr, {}, 0, 0x40000002u},
-        {"FT_ListDevices", nullptr, {}, 0, 0x40000001u},
-        {"FT_ListDevices", nullptr, {}, 1, 0x40000002u},
+        {"FT_ListDevices", nullptr, {}, 0, 0x80000000u}, {"FT_ListDevices", nullptr, {}, 0, 0x40000002u},
+        {"FT_ListDevices", nullptr, {}, 0, 0x40000001u}, {"FT_ListDevices", nullptr, {}, 1, 0x40000002u},
         {"FT_ListDevices", nullptr, {}, 1, 0x40000001u},
     };
     EXPECT_EQ(driver.calls, expected);
@@ -112,8 +110,8 @@ TEST_F(DeviceList, AFailingRequestRaisesAndKeepsOnlyTheWholeEntriesBeforeIt)
 {
     struct Case {
         const char* what;
-        int nth;        // which FT_ListDevices call fails
-        int complete;   // entries that stay filled
+        int nth;       // which FT_ListDevices call fails
+        int complete;  // entries that stay filled
     };
     for (const Case c : {Case{"count", 1, 0}, Case{"description of entry 1", 4, 1}, Case{"serial of entry 2", 7, 2}}) {
         SCOPED_TRACE(c.what);
@@ -122,8 +120,7 @@ TEST_F(DeviceList, AFailingRequestRaisesAndKeepsOnlyTheWholeEntriesBeforeIt)
         for (int i = 0; i < 4; ++i)
             failing.devices.emplace_back("Device " + std::to_string(i), "SN" + std::to_string(i));
         failing.Fail("FT_ListDevices", FT_IO_ERROR, c.nth);
-        EXPECT_EQ(FailureTextOf([&] { CFtDevice::ListDevices(table, kTableSize); }),
-                  "FT_ListDevices : FT_IO_ERROR (Sta=4)");
+        EXPECT_EQ(FailureTextOf([&] { CFtDevice::ListDevices(table, kTableSize); }), "FT_ListDevices : FT_IO_ERROR (Sta=4)");
         for (int k = 0; k < kTableSize; ++k)
             EXPECT_EQ(table[k].nIndex, k < c.complete ? k : -1) << "entry " << k;
     }
@@ -138,4 +135,4 @@ TEST_F(DeviceList, ATextThatFillsTheWholeFieldIsCutToFitWithItsTerminator)
     EXPECT_TRUE(IsEmptyEntry(table[1]));
 }
 
-} // namespace
+}  // namespace

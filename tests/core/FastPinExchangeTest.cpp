@@ -1,7 +1,7 @@
 // The batched exchange against the recording driver: its bytes and calls, and its failures.
+#include "mpsse/FastPinExchange.h"
 #include "driver/FtDevice.h"
 #include "driver/VirtualClock.h"
-#include "mpsse/FastPinExchange.h"
 #include "tests/support/ChannelFixture.h"
 #include "tests/support/FailureOf.h"
 #include "tests/support/RecordingDriver.h"
@@ -56,4 +56,4 @@ TEST_F(FastPinExchange, AFailingCallIsRaisedWithItsOwnName)
     }
 }
 
-} // namespace
+}  // namespace

@@ -181,4 +181,4 @@ TEST_F(DeviceChannel, OperationsOnAClosedChannelHandTheClosedHandleOnAndRaiseThe
     EXPECT_EQ(driver.calls.at(0).handle, ClosedHandle());
 }
 
-} // namespace
+}  // namespace

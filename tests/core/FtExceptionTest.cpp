@@ -28,8 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, FailureText,
                                            TextCase{4, "FT_Read", "FT_Read : FT_IO_ERROR (Sta=4)"},
                                            TextCase{18, "FT_Purge", "FT_Purge : FT_OTHER_ERROR (Sta=18)"},
                                            TextCase{19, "FT_Write", "FT_Write : undefined FT_STATUS value. (Sta=19)"},
-                                           TextCase{0xFFFFFFFFu, "FT_Close",
-                                                    "FT_Close : undefined FT_STATUS value. (Sta=-1)"},
+                                           TextCase{0xFFFFFFFFu, "FT_Close", "FT_Close : undefined FT_STATUS value. (Sta=-1)"},
                                            TextCase{1, nullptr, " : FT_INVALID_HANDLE (Sta=1)"}),
                          [](const ::testing::TestParamInfo<TextCase>& info) {
                              return "Status" + std::to_string(info.param.status) +
@@ -81,4 +80,4 @@ TEST(ReportError, ShowsTheTextWithTheGivenTypeAndReturnsTheResult)
     EXPECT_EQ(failure.m_function, "FT_OpenEx");
 }
 
-} // namespace
+}  // namespace

@@ -1,9 +1,9 @@
 // The watch for backends that cannot say when devices come and go: it lists again and reports
 // only real changes, quietly when the driver fails; a driver with a watch of its own gets that.
+#include "driver/ListingWatch.h"
+#include "driver/DeviceWatch.h"
 #include "tests/support/CapturingMessageBox.h"
 #include "tests/support/RecordingDriver.h"
-#include "driver/DeviceWatch.h"
-#include "driver/ListingWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -38,4 +38,4 @@ TEST(ListingWatch, ReportsChangesOfTheListOnlyAndFailuresQuietly)
     EXPECT_TRUE(box.shown.empty()) << "the window's own listing says it";
 }
 
-} // namespace
+}  // namespace

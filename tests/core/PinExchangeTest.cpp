@@ -1,7 +1,7 @@
+#include "mpsse/PinExchange.h"
 #include "driver/FtDevice.h"
 #include "driver/FtException.h"
 #include "driver/VirtualClock.h"
-#include "mpsse/PinExchange.h"
 #include "tests/support/ChannelFixture.h"
 #include "tests/support/FailureOf.h"
 #include "tests/support/RecordingDriver.h"
@@ -37,7 +37,7 @@ TEST_F(PinExchange, TheHighReadGoesOutOnlyAfterTheLowAnswerWasRead)
 {
     driver.AnswerLikeMpsse();
     ExchangePins(device, 0, 0, 0, 0);
-    const std::vector<std::string> expected = {"FT_Write", "FT_Write", "FT_Write", "FT_GetQueueStatus",
+    const std::vector<std::string> expected = {"FT_Write", "FT_Write", "FT_Write",          "FT_GetQueueStatus",
                                                "FT_Read",  "FT_Write", "FT_GetQueueStatus", "FT_Read"};
     EXPECT_EQ(driver.Functions(), expected);
     EXPECT_EQ(driver.calls[2].bytes, Bytes{0x81});
@@ -122,4 +122,4 @@ TEST_F(PinExchange, AFailingStepStopsTheExchangeThere)
     }
 }
 
-} // namespace
+}  // namespace

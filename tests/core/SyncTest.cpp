@@ -170,4 +170,4 @@ TEST_F(Sync, DriverFailuresPassThroughNamingTheirCall)
     }
 }
 
-} // namespace
+}  // namespace

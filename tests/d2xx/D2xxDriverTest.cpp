@@ -88,7 +88,7 @@ protected:
     std::unique_ptr<IFtDriver> m_loaded;
 };
 
-} // namespace
+}  // namespace
 
 // The library's path gives what the simulated driver gives in-process: the same list, a
 // synchronised engine and the same pin levels, cycle by cycle.
@@ -196,7 +196,7 @@ void ExpectRefused(const std::string& why)
     EXPECT_EQ(said, "");
 }
 
-} // namespace
+}  // namespace
 
 TEST(D2xxLacking, OneMissingFunctionMakesTheBackendUnavailable)
 {

@@ -38,7 +38,7 @@ CStandIn& StandIn()
     return standIn;
 }
 
-} // namespace
+}  // namespace
 
 using d2xx::DWORD;
 using d2xx::UCHAR;
@@ -116,7 +116,7 @@ std::uint32_t PinvaneStandInForeignHandles() { return StandIn().foreignHandles; 
 // For the tests: the clock the simulated chip runs on (not owned; null for the steady clock).
 void PinvaneStandInUseClock(IClock* clock) { SetClock(clock); }
 
-} // extern "C"
+}  // extern "C"
 
 // The exports must have exactly the types the program binds them to.
 static_assert(std::is_same_v<decltype(&FT_OpenEx), d2xx::OpenExFn>);

@@ -115,8 +115,8 @@ int CFakeWindow::ComboAddString(int id, const std::string& text)
     if (control == nullptr)
         return kComboError;
     auto& items = control->items;
-    const auto at = std::upper_bound(items.begin(), items.end(), text,
-                                     [](const std::string& t, const auto& item) { return t < item.text; });
+    const auto at =
+        std::upper_bound(items.begin(), items.end(), text, [](const std::string& t, const auto& item) { return t < item.text; });
     const int index = static_cast<int>(at - items.begin());
     items.insert(at, {text, 0, {}});
     if (control->selected >= index)

@@ -220,4 +220,4 @@ TEST_F(MainDialog, AFailureIsDeletedWhenItsMessageBoxThrows)
     m_box.whileShown = nullptr;
 }
 
-} // namespace
+}  // namespace

@@ -109,4 +109,4 @@ TEST_F(DialogOnStandIn, ADeviceHeldElsewhereFailsTheOpen)
     EXPECT_EQ(States(), kRunningState);
 }
 
-} // namespace
+}  // namespace

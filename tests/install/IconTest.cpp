@@ -24,18 +24,19 @@ struct IcoImage {
     int bits;
 };
 // Group order: the three sizes at 4, then 8, then 24 bits a pixel.
-constexpr std::array<IcoImage, 9> kImages{{{48, 4}, {32, 4}, {16, 4},
-                                            {48, 8}, {32, 8}, {16, 8},
-                                            {48, 24}, {32, 24}, {16, 24}}};
+constexpr std::array<IcoImage, 9> kImages{{{48, 4}, {32, 4}, {16, 4}, {48, 8}, {32, 8}, {16, 8}, {48, 24}, {32, 24}, {16, 24}}};
 
-QByteArray ReadIco() {
+QByteArray ReadIco()
+{
     QFile f(kIcoPath);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     return f.readAll();
 }
 
 template <typename T>
-T At(const QByteArray& data, qsizetype offset) {
+T At(const QByteArray& data, qsizetype offset)
+{
     return qFromLittleEndian<T>(data.constData() + offset);
 }
 
@@ -43,7 +44,8 @@ int RowBytes(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
 
 }  // namespace
 
-TEST(Icon, QtReadsAllNineImagesInGroupOrder) {
+TEST(Icon, QtReadsAllNineImagesInGroupOrder)
+{
     QImageReader reader(kIcoPath);
     ASSERT_TRUE(reader.canRead()) << reader.errorString().toStdString();
     ASSERT_EQ(reader.imageCount(), 9);
@@ -56,7 +58,8 @@ TEST(Icon, QtReadsAllNineImagesInGroupOrder) {
     }
 }
 
-TEST(Icon, EveryImageIsMaskedSeeThroughAroundTheChip) {
+TEST(Icon, EveryImageIsMaskedSeeThroughAroundTheChip)
+{
     const QList<QImage> images = ReadIcoImages(kIcoPath);
     ASSERT_EQ(images.size(), 9);
     for (int i = 0; i < 9; ++i) {
@@ -87,7 +90,8 @@ TEST(Icon, EveryImageIsMaskedSeeThroughAroundTheChip) {
 }
 
 // QIcon straight from the file would paint the 24-bit images on a black square.
-TEST(Icon, WindowIconIsSeeThroughAtEverySize) {
+TEST(Icon, WindowIconIsSeeThroughAtEverySize)
+{
     const QIcon icon = IcoIcon(kIcoPath);
     const QList<QSize> sizes = icon.availableSizes();
     for (int s : {16, 32, 48}) {
@@ -101,13 +105,15 @@ TEST(Icon, WindowIconIsSeeThroughAtEverySize) {
     const QImage big = icon.pixmap(48, 48).toImage().convertToFormat(QImage::Format_ARGB32);
     QSet<QRgb> shades;
     for (int y = 0; y < 48; ++y)
-        for (int x = 0; x < 48; ++x) shades.insert(big.pixel(x, y));
+        for (int x = 0; x < 48; ++x)
+            shades.insert(big.pixel(x, y));
     EXPECT_GT(shades.size(), 16);
     EXPECT_FALSE(IcoIcon(QStringLiteral("no-such-file.ico")).availableSizes().size());
 }
 
 // A damaged file must give fewer or unmasked images, never a read past the data.
-TEST(Icon, DamagedFilesAreReadSafely) {
+TEST(Icon, DamagedFilesAreReadSafely)
+{
     const QByteArray ico = ReadIco();
     ASSERT_FALSE(ico.isEmpty());
     QTemporaryDir dir;
@@ -142,13 +148,15 @@ TEST(Icon, DamagedFilesAreReadSafely) {
         f.close();
         const QList<QImage> images = ReadIcoImages(path);
         EXPECT_LE(images.size(), 9);
-        for (const QImage& image : images) EXPECT_LE(image.width(), 256);
+        for (const QImage& image : images)
+            EXPECT_LE(image.width(), 256);
         (void)IcoIcon(path);
     }
 }
 
 // Qt is lenient about headers; Windows' resource compiler and loader are not. Check the layout itself.
-TEST(Icon, EveryImageIsAMaskedBitmapWithoutAlpha) {
+TEST(Icon, EveryImageIsAMaskedBitmapWithoutAlpha)
+{
     const QByteArray ico = ReadIco();
     ASSERT_GE(ico.size(), 6 + 16 * 9);
     EXPECT_EQ(At<uint16_t>(ico, 0), 0);  // reserved
@@ -163,7 +171,7 @@ TEST(Icon, EveryImageIsAMaskedBitmapWithoutAlpha) {
         EXPECT_EQ(uint8_t(ico[entry]), size);
         EXPECT_EQ(uint8_t(ico[entry + 1]), size);
         EXPECT_EQ(uint8_t(ico[entry + 2]), bits == 4 ? 16 : 0);  // colour count, 0 from 256 colours up
-        EXPECT_EQ(At<uint16_t>(ico, entry + 4), 1);               // planes
+        EXPECT_EQ(At<uint16_t>(ico, entry + 4), 1);              // planes
         EXPECT_EQ(At<uint16_t>(ico, entry + 6), bits);
         const auto bytes = At<uint32_t>(ico, entry + 8);
         const auto offset = At<uint32_t>(ico, entry + 12);
@@ -184,8 +192,10 @@ TEST(Icon, EveryImageIsAMaskedBitmapWithoutAlpha) {
     }
 }
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -10,8 +10,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -66,8 +66,7 @@ TEST(LibFtdiInterfaceText, LettersOnlyTheInterfacesOfMultiInterfaceChips)
 TEST(LibFtdiAccessHint, PrintsDeviceTextWithoutControlBytesAndNamesTheInstalledRule)
 {
     const std::string hint = AccessDeniedHint("cannot open \"Evil\x1b]0;owned\a\"", "bad\r\nline\x7f");
-    EXPECT_EQ(hint.rfind("pinvane: cannot open \"Evil?]0;owned?\": access to the USB device denied (bad??line?).\n", 0),
-              0u)
+    EXPECT_EQ(hint.rfind("pinvane: cannot open \"Evil?]0;owned?\": access to the USB device denied (bad??line?).\n", 0), 0u)
         << hint;
     EXPECT_EQ(PrintableText("Dual RS232-HS \xc2\xb5"), "Dual RS232-HS \xc2\xb5") << "bytes above 0x7F are left alone";
 
@@ -94,7 +93,7 @@ struct Mapped {
 TEST(LibFtdiStatusMapping, GivesTheNearestVendorStatus)
 {
     const Mapped cases[] = {
-        {FtdiCall::OpenDev, -4, LIBUSB_ERROR_ACCESS, FT_DEVICE_NOT_OPENED},  // no permission
+        {FtdiCall::OpenDev, -4, LIBUSB_ERROR_ACCESS, FT_DEVICE_NOT_OPENED},    // no permission
         {FtdiCall::OpenDev, -4, LIBUSB_ERROR_NO_DEVICE, FT_DEVICE_NOT_FOUND},  // gone since listing
         {FtdiCall::OpenDev, -4, LIBUSB_ERROR_BUSY, FT_DEVICE_NOT_OPENED},
         {FtdiCall::OpenDev, -5, 0, FT_DEVICE_NOT_OPENED},  // claim refused: in use
@@ -121,4 +120,4 @@ TEST(LibFtdiStatusMapping, GivesTheNearestVendorStatus)
     EXPECT_EQ(StatusFromTransfer(LIBUSB_TRANSFER_NO_DEVICE), FT_IO_ERROR);
 }
 
-} // namespace
+}  // namespace

@@ -4,9 +4,9 @@
 #include "DeniedNode.h"
 #include "LibFtdiFixture.h"
 #include "driver/Clock.h"
-#include "driver/VirtualClock.h"
 #include "driver/FtDevice.h"
 #include "driver/FtException.h"
+#include "driver/VirtualClock.h"
 #include "mpsse/BringUpMpsse.h"
 #include "mpsse/PinExchange.h"
 #include "mpsse/SyncMpsse.h"
@@ -94,8 +94,7 @@ TEST_F(LibFtdiChannelTest, AccessDeniedNamesTheCallAndPrintsTheFix)
 {
     // The kernel's copy of the product string carries an escape sequence, which must not reach
     // the terminal.
-    CEmulatedFtdi& chip =
-        m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single\x1b[2J RS232-HS", .serial = "FT1"});
+    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single\x1b[2J RS232-HS", .serial = "FT1"});
     DenyDeviceNode(m_testbed->DeviceNode(chip));
     FtDeviceInfo entries[16];
     ::testing::internal::CaptureStderr();
@@ -290,4 +289,4 @@ TEST_F(LibFtdiChannelTest, UnknownAndClosedHandlesAreInvalid)
     }
 }
 
-} // namespace
+}  // namespace

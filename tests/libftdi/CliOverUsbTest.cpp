@@ -83,4 +83,4 @@ TEST_F(CliOverUsb, AccessDeniedIsStatusFiveWithTheHintOnce)
     EXPECT_EQ(hints, 1u) << hint;
 }
 
-} // namespace
+}  // namespace

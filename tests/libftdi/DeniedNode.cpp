@@ -16,10 +16,7 @@ namespace {
 char g_denied[128];
 std::atomic<bool> g_denying{false};
 
-bool Denied(const char* path)
-{
-    return g_denying.load() && path != nullptr && std::strcmp(path, g_denied) == 0;
-}
+bool Denied(const char* path) { return g_denying.load() && path != nullptr && std::strcmp(path, g_denied) == 0; }
 
 template <typename Function>
 Function Next(const char* name)
@@ -27,7 +24,7 @@ Function Next(const char* name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-} // namespace
+}  // namespace
 
 void DenyDeviceNode(const std::string& node)
 {
@@ -66,4 +63,4 @@ int __open_2(const char* path, int flags)
     return next(path, flags);
 }
 
-} // extern "C"
+}  // extern "C"

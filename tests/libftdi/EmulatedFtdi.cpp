@@ -14,7 +14,7 @@ void Put16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
     bytes.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-} // namespace
+}  // namespace
 
 CEmulatedFtdi::Interface::Interface(bool hasMpsse) : port(hasMpsse, &SteadyClock()) { port.Board().Loopback(); }
 
@@ -28,7 +28,7 @@ CEmulatedFtdi::CEmulatedFtdi(EmulatedChip chip, EmulatedStrings strings) : m_chi
 std::vector<std::uint8_t> CEmulatedFtdi::Descriptors() const
 {
     std::vector<std::uint8_t> d = {18, 1};
-    Put16(d, 0x0200);                        // bcdUSB
+    Put16(d, 0x0200);                           // bcdUSB
     d.insert(d.end(), {0x00, 0x00, 0x00, 64});  // class, subclass, protocol, bMaxPacketSize0
     Put16(d, 0x0403);
     Put16(d, m_chip.productId);
@@ -103,7 +103,7 @@ bool CEmulatedFtdi::Control(const std::uint8_t setup[8], const std::uint8_t* out
             chosen.port.SetBitMode(chosen.bitMode);
         }
     } else if (type == 0xC0) {  // vendor requests from the chip
-        if (request == 0x0A)  // GET_LATENCY_TIMER
+        if (request == 0x0A)    // GET_LATENCY_TIMER
             in = {ForIndex(index).port.Latency()};
         else if (request == 0x05)
             in.assign(std::begin(kModemStatus), std::end(kModemStatus));

@@ -2,9 +2,9 @@
 // and removes while the test runs, handled when the watch is polled.
 #include "DeniedNode.h"
 #include "LibFtdiFixture.h"
+#include "driver/DeviceWatch.h"
 #include "driver/FtDevice.h"
 #include "driver/libftdi/UsbHotplugWatch.h"
-#include "driver/DeviceWatch.h"
 
 #include <poll.h>
 
@@ -91,4 +91,4 @@ TEST_F(LibFtdiHotplug, RetriesEndAfterTheirCount)
     EXPECT_EQ(retries, CUsbHotplugWatch::kRetries);
 }
 
-} // namespace
+}  // namespace

@@ -82,10 +82,7 @@ TEST_F(LibFtdiListTest, Ft4232haIsListedBesideLibftdisOwnProductIds)
     EXPECT_TRUE(Listed("Quad RS232-HS D", "FT4D"));
 }
 
-TEST_F(LibFtdiListTest, NoDeviceListsNothing)
-{
-    EXPECT_EQ(List(), 0);
-}
+TEST_F(LibFtdiListTest, NoDeviceListsNothing) { EXPECT_EQ(List(), 0); }
 
 TEST_F(LibFtdiListTest, UnreadableStringsStillListTheDevice)
 {
@@ -130,10 +127,10 @@ TEST_F(LibFtdiListTest, ByIndexBeyondTheListIsNotFound)
     ASSERT_EQ(m_driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
     ASSERT_EQ(count, 1u);
     char text[kFtTextFieldSize];
-    EXPECT_EQ(m_driver.FT_ListDevices(reinterpret_cast<void*>(std::uintptr_t{1}), text,
-                                      FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION),
-              FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(
+        m_driver.FT_ListDevices(reinterpret_cast<void*>(std::uintptr_t{1}), text, FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION),
+        FT_DEVICE_NOT_FOUND);
     EXPECT_EQ(m_driver.FT_ListDevices(nullptr, nullptr, FT_LIST_NUMBER_ONLY), FT_INVALID_PARAMETER);
 }
 
-} // namespace
+}  // namespace

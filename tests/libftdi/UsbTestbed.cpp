@@ -43,7 +43,7 @@ struct Client {
     std::deque<Urb> completed;
 };
 
-} // namespace
+}  // namespace
 
 struct CUsbTestbed::Node {
     std::unique_ptr<CEmulatedFtdi> chip;
@@ -88,7 +88,7 @@ struct Resolved {
     UMockdevIoctlData* data;
 };
 
-} // namespace
+}  // namespace
 
 gboolean CUsbTestbed::Node::Ioctl(UMockdevIoctlClient* client)
 {
@@ -215,8 +215,8 @@ void CUsbTestbed::Node::Submit(UMockdevIoctlClient* client, UMockdevIoctlData* a
     Urb record;
     record.urb = umockdev_ioctl_data_resolve(arg, 0, sizeof(usbdevfs_urb), nullptr);
     auto* urb = reinterpret_cast<usbdevfs_urb*>(record.urb->data);
-    record.buffer = umockdev_ioctl_data_resolve(record.urb, offsetof(usbdevfs_urb, buffer),
-                                                static_cast<gsize>(urb->buffer_length), nullptr);
+    record.buffer =
+        umockdev_ioctl_data_resolve(record.urb, offsetof(usbdevfs_urb, buffer), static_cast<gsize>(urb->buffer_length), nullptr);
     record.endpoint = urb->endpoint;
     const std::uint8_t* bytes = record.buffer->data;
 
@@ -372,20 +372,30 @@ CEmulatedFtdi& CUsbTestbed::Plug(EmulatedChip chip, EmulatedStrings strings, boo
     char vendor[8], product[8];
     std::snprintf(vendor, sizeof vendor, "%04x", 0x0403);
     std::snprintf(product, sizeof product, "%04x", chip.productId);
-    std::vector<const char*> attributes = {"busnum", "1", "devnum", devnumText.c_str(), "speed",
-                                           chip.packetSize == 512 ? "480" : "12", "bConfigurationValue", "1",
-                                           "idVendor", vendor, "idProduct", product, "dev", majorMinor.c_str()};
+    std::vector<const char*> attributes = {"busnum",
+                                           "1",
+                                           "devnum",
+                                           devnumText.c_str(),
+                                           "speed",
+                                           chip.packetSize == 512 ? "480" : "12",
+                                           "bConfigurationValue",
+                                           "1",
+                                           "idVendor",
+                                           vendor,
+                                           "idProduct",
+                                           product,
+                                           "dev",
+                                           majorMinor.c_str()};
     if (sysfsStrings) {
-        attributes.insert(attributes.end(), {"manufacturer", strings.manufacturer.c_str(), "product",
-                                             strings.product.c_str()});
+        attributes.insert(attributes.end(), {"manufacturer", strings.manufacturer.c_str(), "product", strings.product.c_str()});
         if (!strings.serial.empty())
             attributes.insert(attributes.end(), {"serial", strings.serial.c_str()});
     }
     attributes.push_back(nullptr);
-    const char* properties[] = {"DEVNAME", devnode, "DEVTYPE", "usb_device", "BUSNUM", "001", "DEVNUM",
-                                devnode + std::strlen(devnode) - 3, nullptr};
-    gchar* syspath = umockdev_testbed_add_devicev(m_testbed, "usb", name.c_str(), nullptr,
-                                                  const_cast<gchar**>(attributes.data()), const_cast<gchar**>(properties));
+    const char* properties[] = {
+        "DEVNAME", devnode, "DEVTYPE", "usb_device", "BUSNUM", "001", "DEVNUM", devnode + std::strlen(devnode) - 3, nullptr};
+    gchar* syspath = umockdev_testbed_add_devicev(m_testbed, "usb", name.c_str(), nullptr, const_cast<gchar**>(attributes.data()),
+                                                  const_cast<gchar**>(properties));
     node->syspath = syspath;
     g_free(syspath);
     std::vector<std::uint8_t> descriptors = node->chip->Descriptors();

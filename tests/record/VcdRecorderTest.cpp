@@ -56,8 +56,11 @@ TEST_F(VcdRecorder, EachPinsLevelDirectionAndDrivenLevelGoToItsOwnWires)
     // GPIOL0 output high reading low (held from outside), GPIOL1 output low, GPIOL2 input high,
     // GPIOH3 output high, GPIOH7 input low.
     const PinFrame frame{0x0803, 0x0801, 0x0804 | 0x0800};
-    const Case cases[] = {{"GPIOL0", '0', '1', '1'}, {"GPIOL1", '0', '1', '0'}, {"GPIOL2", '1', '0', 'z'},
-                          {"GPIOH3", '1', '1', '1'}, {"GPIOH7", '0', '0', 'z'}};
+    const Case cases[] = {{"GPIOL0", '0', '1', '1'},
+                          {"GPIOL1", '0', '1', '0'},
+                          {"GPIOL2", '1', '0', 'z'},
+                          {"GPIOH3", '1', '1', '1'},
+                          {"GPIOH7", '0', '0', 'z'}};
     {
         auto recorder = Create();
         recorder->BeginSection("d", "s");
@@ -91,10 +94,9 @@ TEST_F(VcdRecorder, WritesOnlyChangesAtIntegerMicrosecondsSinceItsStart)
     const VcdFile file = ReadVcd(PathOf("pins.vcd"));
     ASSERT_EQ(file.error, "");
     // #0, the Open, the first tick, four toggles, the Close and the closing time.
-    EXPECT_EQ(file.times, (std::vector<std::uint64_t>{0, 1500, 51500, 251500, 451500, 651500, 851500, 1001500,
-                                                       1001501}));
+    EXPECT_EQ(file.times, (std::vector<std::uint64_t>{0, 1500, 51500, 251500, 451500, 651500, 851500, 1001500, 1001501}));
     const auto& level = file.changes.at("GPIOL0");
-    EXPECT_EQ(level.size(), 7u);  // x, 1, four toggles, x at the Close
+    EXPECT_EQ(level.size(), 7u);                      // x, 1, four toggles, x at the Close
     EXPECT_EQ(file.changes.at("GPIOL1").size(), 3u);  // an input that reads 0 throughout: x, 0, x
 }
 
@@ -188,4 +190,4 @@ TEST_F(VcdRecorder, AFullDiskIsReportedAndStopsTheWriting)
 }
 #endif
 
-} // namespace
+}  // namespace

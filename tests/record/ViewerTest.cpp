@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(, ViewersOnShapes, ::testing::ValuesIn(kShapes),
 
 TEST_F(Viewers, SquareWaveOnTheSimulatedChipHasItsEdgesAtTheirTimes)
 {
-    constexpr std::uint32_t kPeriodMs = 200;  // high for 100 ms from clock time 0, then low, ...
+    constexpr std::uint32_t kPeriodMs = 200;        // high for 100 ms from clock time 0, then low, ...
     constexpr std::uint64_t kCycleMicros = 50'000;  // the window's cycle
     const auto sim = sim::Bench().Ft232h("Sim square", "SQ1").SquareWave("GPIOL4", kPeriodMs).Build();
     CScopedFtDriver useSim(*sim);
@@ -213,4 +213,4 @@ TEST_F(Viewers, SquareWaveOnTheSimulatedChipHasItsEdgesAtTheirTimes)
     ExpectReadersAccept(PathOf("pins.vcd"));
 }
 
-} // namespace
+}  // namespace

@@ -121,4 +121,4 @@ TEST_F(ChipTiming, MuteMpsseObeysButNeverAnswers)
     EXPECT_EQ(TakeAll(), Bytes{0x00}) << "the set command sent while mute took effect";
 }
 
-} // namespace
+}  // namespace

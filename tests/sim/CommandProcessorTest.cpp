@@ -49,29 +49,25 @@ struct StreamCase {
 
 class CommandStream : public Chip, public ::testing::WithParamInterface<StreamCase> {};
 
-TEST_P(CommandStream, AnswersLikeTheChip)
-{
-    EXPECT_EQ(Send(GetParam().in), GetParam().out);
-}
+TEST_P(CommandStream, AnswersLikeTheChip) { EXPECT_EQ(Send(GetParam().in), GetParam().out); }
 
 // Unknown opcodes with bit 7 set are echoed behind 0xFA; the arguments and data of the known
 // commands are never taken for commands, so the stream stays in step.
 INSTANTIATE_TEST_SUITE_P(
     Sim, CommandStream,
-    ::testing::Values(
-        StreamCase{"SyncBytes", {0xAA, 0xAB}, {0xFA, 0xAA, 0xFA, 0xAB}},
-        StreamCase{"OtherBadOpcodes", {0xFF, 0xC0, 0xE5}, {0xFA, 0xFF, 0xFA, 0xC0, 0xFA, 0xE5}},
-        StreamCase{"SetFrameArgumentsAreData", {0x80, 0xAA, 0xAA, 0x82, 0xFA, 0xAB, 0xAB}, {0xFA, 0xAB}},
-        StreamCase{"ClockDivisorTakesTwoBytes", {0x86, 0xAA, 0xAB, 0xAA}, {0xFA, 0xAA}},
-        StreamCase{"ClockBitsTakesOneByte", {0x8E, 0xAA, 0xAB}, {0xFA, 0xAB}},
-        StreamCase{"ClockOptionsTakeNone", {0x8A, 0x8B, 0x8C, 0x8D, 0x96, 0x97, 0x85, 0xAA}, {0xFA, 0xAA}},
-        StreamCase{"ByteWriteSwallowsItsData", {0x19, 0x01, 0x00, 0xAA, 0xAB, 0xAA}, {0xFA, 0xAA}},
-        StreamCase{"BitWriteSwallowsOneByte", {0x1B, 0x03, 0xAA, 0xAB}, {0xFA, 0xAB}},
-        StreamCase{"TmsWriteSwallowsOneByte", {0x4B, 0x02, 0xAA, 0xAB}, {0xFA, 0xAB}},
-        StreamCase{"ByteReadAnswersItsLength", {0x28, 0x02, 0x00}, {0xFF, 0xFF, 0xFF}},
-        StreamCase{"LoopbackReadWriteEchoesData", {0x84, 0x39, 0x01, 0x00, 0x12, 0xAA}, {0x12, 0xAA}},
-        StreamCase{"BitSevenClearIsIgnored", {0x00, 0x7F, 0x05, 0xAB}, {0xFA, 0xAB}},
-        StreamCase{"SendImmediateAnswersNothing", {0x87}, {}}),
+    ::testing::Values(StreamCase{"SyncBytes", {0xAA, 0xAB}, {0xFA, 0xAA, 0xFA, 0xAB}},
+                      StreamCase{"OtherBadOpcodes", {0xFF, 0xC0, 0xE5}, {0xFA, 0xFF, 0xFA, 0xC0, 0xFA, 0xE5}},
+                      StreamCase{"SetFrameArgumentsAreData", {0x80, 0xAA, 0xAA, 0x82, 0xFA, 0xAB, 0xAB}, {0xFA, 0xAB}},
+                      StreamCase{"ClockDivisorTakesTwoBytes", {0x86, 0xAA, 0xAB, 0xAA}, {0xFA, 0xAA}},
+                      StreamCase{"ClockBitsTakesOneByte", {0x8E, 0xAA, 0xAB}, {0xFA, 0xAB}},
+                      StreamCase{"ClockOptionsTakeNone", {0x8A, 0x8B, 0x8C, 0x8D, 0x96, 0x97, 0x85, 0xAA}, {0xFA, 0xAA}},
+                      StreamCase{"ByteWriteSwallowsItsData", {0x19, 0x01, 0x00, 0xAA, 0xAB, 0xAA}, {0xFA, 0xAA}},
+                      StreamCase{"BitWriteSwallowsOneByte", {0x1B, 0x03, 0xAA, 0xAB}, {0xFA, 0xAB}},
+                      StreamCase{"TmsWriteSwallowsOneByte", {0x4B, 0x02, 0xAA, 0xAB}, {0xFA, 0xAB}},
+                      StreamCase{"ByteReadAnswersItsLength", {0x28, 0x02, 0x00}, {0xFF, 0xFF, 0xFF}},
+                      StreamCase{"LoopbackReadWriteEchoesData", {0x84, 0x39, 0x01, 0x00, 0x12, 0xAA}, {0x12, 0xAA}},
+                      StreamCase{"BitSevenClearIsIgnored", {0x00, 0x7F, 0x05, 0xAB}, {0xFA, 0xAB}},
+                      StreamCase{"SendImmediateAnswersNothing", {0x87}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Chip, CommandsSplitAcrossWritesStayInStep)
@@ -114,12 +110,25 @@ INSTANTIATE_TEST_SUITE_P(
         PinCase{"LoopbackCarriesLowToHigh", [](sim::CBoard& b) { b.Loopback(); }, 0xA5, 0xFF, 0x00, 0x00, 0xA5, 0xA5},
         PinCase{"LoopbackCarriesHighToLow", [](sim::CBoard& b) { b.Loopback(); }, 0x00, 0x00, 0x3C, 0xFF, 0x3C, 0x3C},
         PinCase{"ContentionLowWins", [](sim::CBoard& b) { b.Loopback(); }, 0xF0, 0xFF, 0x0F, 0xFF, 0x00, 0x00},
-        PinCase{"WireJoinsNets", [](sim::CBoard& b) { b.Wire(L(0), H(7)); b.Wire(H(7), L(5)); b.Hold(L(5), sim::Low); },
+        PinCase{"WireJoinsNets",
+                [](sim::CBoard& b) {
+                    b.Wire(L(0), H(7));
+                    b.Wire(H(7), L(5));
+                    b.Hold(L(5), sim::Low);
+                },
                 0, 0, 0, 0, 0xDE, 0x7F},
         PinCase{"HeldBothWaysReadsLow",
-                [](sim::CBoard& b) { b.Wire(L(1), L(2)); b.Hold(L(1), sim::High); b.Hold(L(2), sim::Low); },
+                [](sim::CBoard& b) {
+                    b.Wire(L(1), L(2));
+                    b.Hold(L(1), sim::High);
+                    b.Hold(L(2), sim::Low);
+                },
                 0, 0, 0, 0, 0xF9, 0xFF},
-        PinCase{"ReleasedPinFloatsAgain", [](sim::CBoard& b) { b.Hold(L(0), sim::Low); b.Release(L(0)); },
+        PinCase{"ReleasedPinFloatsAgain",
+                [](sim::CBoard& b) {
+                    b.Hold(L(0), sim::Low);
+                    b.Release(L(0));
+                },
                 0, 0, 0, 0, 0xFF, 0xFF}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -160,4 +169,4 @@ TEST(ChipWithoutMpsse, AcceptsModeTwoButNeverAnswers)
     EXPECT_FALSE(port.InMpsse());
 }
 
-} // namespace
+}  // namespace

@@ -202,4 +202,4 @@ TEST_F(CoreOnSim, FailingBringUpStepNamesItsCall)
     EXPECT_TRUE(device.IsOpen());
 }
 
-} // namespace
+}  // namespace

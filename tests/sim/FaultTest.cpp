@@ -173,4 +173,4 @@ TEST_F(Faults, StrayBytes)
     EXPECT_EQ(got, (Bytes{0x12, 0x34, 0x56}));
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
 // Scenario files: the example file, the errors, and the driver made from a file.
+#include "sim/Scenario.h"
 #include "driver/PrintableText.h"
 #include "driver/VirtualClock.h"
 #include "sim/CreateDriver.h"
-#include "sim/Scenario.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,7 @@ std::vector<std::string> Descriptions(sim::CSimDriver& driver)
     EXPECT_EQ(driver.FT_ListDevices(&count, nullptr, FT_LIST_NUMBER_ONLY), FT_OK);
     for (std::uintptr_t i = 0; i < count; ++i) {
         char text[kFtTextFieldSize] = {};
-        EXPECT_EQ(driver.FT_ListDevices(reinterpret_cast<void*>(i), text, FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION),
-                  FT_OK);
+        EXPECT_EQ(driver.FT_ListDevices(reinterpret_cast<void*>(i), text, FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION), FT_OK);
         texts.emplace_back(text);
     }
     return texts;
@@ -160,19 +159,16 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ReplugBeforeUnplug",
                   "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nunplug_at_ms = 9\nreplug_at_ms = 5\n",
                   "bad.toml:5: a chip is plugged back only after an earlier unplug_at_ms"},
-        ErrorCase{"UnplugBeforePlug",
-                  "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nplug_at_ms = 9\nunplug_at_ms = 5\n",
+        ErrorCase{"UnplugBeforePlug", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nplug_at_ms = 9\nunplug_at_ms = 5\n",
                   "bad.toml:5: a chip is unplugged after it is plugged in"},
-        ErrorCase{"PlugEventOfAnInterface",
-                  "[[device]]\nchip = \"FT2232H\"\ndescription = \"D\"\n[device.b]\nunplug_at_ms = 5\n",
+        ErrorCase{"PlugEventOfAnInterface", "[[device]]\nchip = \"FT2232H\"\ndescription = \"D\"\n[device.b]\nunplug_at_ms = 5\n",
                   "bad.toml:5: unknown key \"unplug_at_ms\" in an interface"},
         ErrorCase{"PlugAtNotANumber", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nplug_at_ms = \"soon\"\n",
                   "bad.toml:4: \"plug_at_ms\" must be a whole number"},
         ErrorCase{"DeviceNotATableArray", "device = 3\n", "bad.toml:1: \"device\" must be written as [[device]]"},
         ErrorCase{"NoChip", "\n[[device]]\ndescription = \"D\"\n", "bad.toml:2: a device needs a \"chip\""},
         ErrorCase{"NoDescription", "[[device]]\nchip = \"FT232H\"\n", "bad.toml:1: a device needs a \"description\""},
-        ErrorCase{"UnknownChip", "[[device]]\ndescription = \"D\"\nchip = \"FT4232H\"\n",
-                  "bad.toml:3: unknown chip \"FT4232H\""},
+        ErrorCase{"UnknownChip", "[[device]]\ndescription = \"D\"\nchip = \"FT4232H\"\n", "bad.toml:3: unknown chip \"FT4232H\""},
         ErrorCase{"DescriptionTooLong",
                   "[[device]]\nchip = \"FT232H\"\n"
                   "description = \"0123456789012345678901234567890123456789012345678901234567890123\"\n",
@@ -202,8 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "bad.toml:4: \"GPIOL0\" must be from 1"},
         ErrorCase{"NegativeTime", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nunplug_after_ms = -5\n",
                   "bad.toml:4: \"unplug_after_ms\" must be from 0 to 4294967295, not -5"},
-        ErrorCase{"StrayByteTooBig",
-                  "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n[[device.stray]]\nbytes = [1, 256]\n",
+        ErrorCase{"StrayByteTooBig", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n[[device.stray]]\nbytes = [1, 256]\n",
                   "bad.toml:5: \"bytes\" must be from 0 to 255, not 256"},
         ErrorCase{"FailUnknownCall",
                   "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n[[device.fail]]\ncall = \"FT_Wrte\"\n"
@@ -247,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OverlongInALiteral", "\n\na = '\xc0\xaf'\n", "bad.toml:3: the text is not UTF-8"},
         // Where the parser takes a key or a value for granted.
         // A header's bracket and name with something else between: the parser assumed a name there.
-        ErrorCase{"HeaderWithoutAName", "[[device]]\nchip = \"FT232H\"\n[ `a]\n", "bad.toml:3: a table header must start with its name"},
+        ErrorCase{"HeaderWithoutAName", "[[device]]\nchip = \"FT232H\"\n[ `a]\n",
+                  "bad.toml:3: a table header must start with its name"},
         ErrorCase{"ArrayHeaderWithoutAName", "\n[[\t=\n", "bad.toml:2: a table header must start with its name"},
         ErrorCase{"HeaderCutAtALineEnd", "[\n", "bad.toml:1: a table header must start with its name"},
         ErrorCase{"BraceInAList", "a = [1,\n # c\n }\n", "bad.toml:3: a '}' inside a list"},
@@ -302,16 +298,19 @@ TEST(Scenario, EveryCutOfTheExampleParsesOrFailsCleanly)
 TEST(Scenario, TextBeyondAsciiIsTakenInQuotesCommentsAndAByteOrderMark)
 {
     const std::string device = "[[device]]\nchip = 'FT232H'\n";
-    const std::string text = "\xEF\xBB\xBF# Pr\xc3\xbc" "fstand \xe3\x81\x82\n" +
-                             device + "description = \"Pr\xc3\xbc" "f \xc2\xb5 \xf0\x9f\x98\x80\"  # \xc2\xb5\n" +
-                             device + "description = \"\"\"\\\n    \xc3\xa9 \\u00e9\"\"\"\n" +
-                             device + "description = 'a\"b\\c \xc3\xa9'\n" +
-                             device + "description = '''\n\\\n\xc3\xa9'''''\n" +
-                             device + "description = \"\"\"\xe3\x81\x82\"\"\"\"\"\n";
+    const std::string text = "\xEF\xBB\xBF# Pr\xc3\xbc"
+                             "fstand \xe3\x81\x82\n" +
+                             device +
+                             "description = \"Pr\xc3\xbc"
+                             "f \xc2\xb5 \xf0\x9f\x98\x80\"  # \xc2\xb5\n" +
+                             device + "description = \"\"\"\\\n    \xc3\xa9 \\u00e9\"\"\"\n" + device +
+                             "description = 'a\"b\\c \xc3\xa9'\n" + device + "description = '''\n\\\n\xc3\xa9'''''\n" + device +
+                             "description = \"\"\"\xe3\x81\x82\"\"\"\"\"\n";
     ASSERT_EQ(ErrorOf(text), "");
     auto driver = sim::ParseScenario(text, "ok.toml").Build();
     EXPECT_EQ(Descriptions(*driver), (std::vector<std::string>{
-                                         "Pr\xc3\xbc" "f \xc2\xb5 \xf0\x9f\x98\x80",
+                                         "Pr\xc3\xbc"
+                                         "f \xc2\xb5 \xf0\x9f\x98\x80",
                                          "\xc3\xa9 \xc3\xa9",
                                          "a\"b\\c \xc3\xa9",
                                          "\\\n\xc3\xa9''",
@@ -335,8 +334,7 @@ protected:
     }
     // One folder per test and process: ctest runs them side by side, and other runs may share the machine.
     const std::string dir = ::testing::TempDir() + "pinvane-sim-" +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                            std::to_string(::getpid());
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(::getpid());
 };
 
 TEST_F(ScenarioFiles, CreateDriverReadsTheFile)
@@ -366,7 +364,7 @@ TEST_F(ScenarioFiles, ErrorsNameTheFile)
     const std::string fifo = dir + "/pipe.toml";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     cases.push_back({"/dev/zero", "/dev/zero: cannot be read: not a regular file"});  // would never end
-    cases.push_back({fifo, fifo + ": cannot be read: not a regular file"});          // would block for good
+    cases.push_back({fifo, fifo + ": cannot be read: not a regular file"});           // would block for good
 #endif
     for (const auto& [path, expected] : cases) {
         try {
@@ -402,4 +400,4 @@ TEST_F(ScenarioFiles, ReadAtMostOneBytePastTheLimitWhateverSizeTheFileReports)
 #endif
 }
 
-} // namespace
+}  // namespace

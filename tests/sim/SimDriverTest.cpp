@@ -39,8 +39,7 @@ protected:
 
     CVirtualClock clock;
     CScopedClock clockScope{clock};
-    std::unique_ptr<sim::CSimDriver> sim =
-        sim::Bench().Ft232h("Solo", "S1").Ft2232h("Dual", "D2").Ft232h("Solo", "S3").Build();
+    std::unique_ptr<sim::CSimDriver> sim = sim::Bench().Ft232h("Solo", "S1").Ft2232h("Dual", "D2").Ft232h("Solo", "S3").Build();
 };
 
 TEST_F(SimDriver, ListsEachInterfaceAsADevice)
@@ -204,4 +203,4 @@ TEST_F(OpenDevice, ReopeningRestartsTheInterface)
     EXPECT_EQ(sim->Device(0).Port().Processor().Outputs(), 0u);
 }
 
-} // namespace
+}  // namespace

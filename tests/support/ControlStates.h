@@ -14,8 +14,7 @@ struct ControlStates {
 
 inline std::ostream& operator<<(std::ostream& os, const ControlStates& s)
 {
-    return os << "{open " << s.open << ", close " << s.close << ", combo " << s.combo << ", checks " << s.enabledChecks
-              << "}";
+    return os << "{open " << s.open << ", close " << s.close << ", combo " << s.combo << ", checks " << s.enabledChecks << "}";
 }
 
 constexpr ControlStates kClosedState{true, false, true, 0};

@@ -54,11 +54,11 @@ public:
     std::vector<RecordedCall> calls;
     std::vector<std::pair<std::string, std::string>> devices;  // description, serial number
     FT_HANDLE handleToGive = reinterpret_cast<FT_HANDLE>(std::uintptr_t{0x5150});
-    std::uint32_t shortWrite = 0;          // when non-zero, every write reports at most this count
-    bool readDeliversNothing = false;      // FT_Read succeeds but hands back no byte
-    std::uint64_t callCostMicros = 100;    // clock time each call takes
-    std::uint64_t queryCostMicros = 0;     // extra clock time each queue query takes
-    int dirtyOutValues = 0;                // out values that reached the driver other than 0
+    std::uint32_t shortWrite = 0;        // when non-zero, every write reports at most this count
+    bool readDeliversNothing = false;    // FT_Read succeeds but hands back no byte
+    std::uint64_t callCostMicros = 100;  // clock time each call takes
+    std::uint64_t queryCostMicros = 0;   // extra clock time each queue query takes
+    int dirtyOutValues = 0;              // out values that reached the driver other than 0
 
     // Every byte written, in order, across all writes.
     std::vector<std::uint8_t> Wire() const;

@@ -43,7 +43,7 @@ Fn RequireInStandIn(const char* name)
 using CounterFn = std::uint32_t (*)();
 using UseClockFn = void (*)(IClock*);
 
-} // namespace
+}  // namespace
 
 bool StandInLoaded() { return FindInStandIn<CounterFn>("PinvaneStandInForeignHandles") != nullptr; }
 

@@ -43,8 +43,7 @@ TEST_P(OpenFlags, EachItemOpensByWhatSinglesItOut)
         ASSERT_FALSE(m_driver.calls.empty());
         const RecordedCall& open = m_driver.calls.front();
         ASSERT_EQ(open.function, "FT_OpenEx");
-        EXPECT_EQ((OpenedAs{std::string(open.bytes.begin(), open.bytes.end()), open.first}), c.opened[item])
-            << "item " << item;
+        EXPECT_EQ((OpenedAs{std::string(open.bytes.begin(), open.bytes.end()), open.first}), c.opened[item]) << "item " << item;
         const QString tip = Combo()->itemData(item, Qt::ToolTipRole).toString();
         EXPECT_EQ(tip.contains("cannot be told apart"), c.indistinct[item]) << tip.toStdString();
         ClickClose();
@@ -53,16 +52,21 @@ TEST_P(OpenFlags, EachItemOpensByWhatSinglesItOut)
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, OpenFlags,
-    ::testing::Values(
-        IdentityCase{"Unique", {{"Board B", "S2"}, {"Board A", "S1"}},
-                     {{"Board A", FT_OPEN_BY_DESCRIPTION}, {"Board B", FT_OPEN_BY_DESCRIPTION}}, {false, false}},
-        IdentityCase{"SameDescription",
-                     {{"Single RS232-HS", "FT111"}, {"Other", "X"}, {"Single RS232-HS", "FT222"}},
-                     // Equal texts keep the order they were added in.
-                     {{"Other", FT_OPEN_BY_DESCRIPTION}, {"FT111", FT_OPEN_BY_SERIAL_NUMBER}, {"FT222", FT_OPEN_BY_SERIAL_NUMBER}},
-                     {false, false, false}},
-        IdentityCase{"BlankEeproms", {{"FT232H", ""}, {"FT232H", ""}},
-                     {{"FT232H", FT_OPEN_BY_DESCRIPTION}, {"FT232H", FT_OPEN_BY_DESCRIPTION}}, {true, true}}),
+    ::testing::Values(IdentityCase{"Unique",
+                                   {{"Board B", "S2"}, {"Board A", "S1"}},
+                                   {{"Board A", FT_OPEN_BY_DESCRIPTION}, {"Board B", FT_OPEN_BY_DESCRIPTION}},
+                                   {false, false}},
+                      IdentityCase{"SameDescription",
+                                   {{"Single RS232-HS", "FT111"}, {"Other", "X"}, {"Single RS232-HS", "FT222"}},
+                                   // Equal texts keep the order they were added in.
+                                   {{"Other", FT_OPEN_BY_DESCRIPTION},
+                                    {"FT111", FT_OPEN_BY_SERIAL_NUMBER},
+                                    {"FT222", FT_OPEN_BY_SERIAL_NUMBER}},
+                                   {false, false, false}},
+                      IdentityCase{"BlankEeproms",
+                                   {{"FT232H", ""}, {"FT232H", ""}},
+                                   {{"FT232H", FT_OPEN_BY_DESCRIPTION}, {"FT232H", FT_OPEN_BY_DESCRIPTION}},
+                                   {true, true}}),
     [](const ::testing::TestParamInfo<IdentityCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceIdentity, TooltipsAndTheAccessibleTextTellTheWholeDescription)
@@ -116,4 +120,4 @@ TEST(DeviceIdentityOnSim, TwoBoardsOfOneKindEachOpenTheirOwnChip)
     }
 }
 
-} // namespace
+}  // namespace

@@ -78,4 +78,4 @@ TEST_F(DeviceList, EnumerationFailureIsShownAndTheWholeEntriesListed)
     EXPECT_EQ(States(), kClosedState);
 }
 
-} // namespace
+}  // namespace

@@ -25,8 +25,7 @@ std::string NameOf(const ::testing::TestParamInfo<Fault>& info)
 {
     const Fault& f = info.param;
     static const char* const kWhen[] = {"First", "Later", "FromThenOn"};
-    return std::string(f.phase == Phase::Open ? "Open_" : "Cycle_") + (f.function + 3) + "_" +
-           kWhen[static_cast<int>(f.when)];
+    return std::string(f.phase == Phase::Open ? "Open_" : "Cycle_") + (f.function + 3) + "_" + kWhen[static_cast<int>(f.when)];
 }
 
 class FaultMatrix : public CDialogTest, public ::testing::WithParamInterface<Fault> {
@@ -43,10 +42,7 @@ protected:
                                               [&](const RecordedCall& c) { return c.function == function; }));
     }
     // The next call of the function fails, or every one from the next on.
-    void Arm(bool fromThenOn)
-    {
-        m_driver.Fail(GetParam().function, FT_IO_ERROR, fromThenOn ? 0 : 1);
-    }
+    void Arm(bool fromThenOn) { m_driver.Fail(GetParam().function, FT_IO_ERROR, fromThenOn ? 0 : 1); }
     void Heal() { m_driver.Fail(GetParam().function, FT_OK, 0); }
 
     void OpenAndRun()
@@ -140,12 +136,18 @@ std::vector<Fault> AllFaults()
         bool keepsDeviceOpen;
     };
     const Call calls[] = {
-        {Phase::Open, "FT_OpenEx", false},         {Phase::Open, "FT_ResetDevice", true},
-        {Phase::Open, "FT_SetLatencyTimer", true}, {Phase::Open, "FT_SetBitMode", true},
-        {Phase::Open, "FT_Purge", true},           {Phase::Open, "FT_SetTimeouts", true},
-        {Phase::Open, "FT_Write", true},           {Phase::Open, "FT_GetQueueStatus", true},
-        {Phase::Open, "FT_Read", true},            {Phase::Cycle, "FT_Write", true},
-        {Phase::Cycle, "FT_GetQueueStatus", true}, {Phase::Cycle, "FT_Read", true},
+        {Phase::Open, "FT_OpenEx", false},
+        {Phase::Open, "FT_ResetDevice", true},
+        {Phase::Open, "FT_SetLatencyTimer", true},
+        {Phase::Open, "FT_SetBitMode", true},
+        {Phase::Open, "FT_Purge", true},
+        {Phase::Open, "FT_SetTimeouts", true},
+        {Phase::Open, "FT_Write", true},
+        {Phase::Open, "FT_GetQueueStatus", true},
+        {Phase::Open, "FT_Read", true},
+        {Phase::Cycle, "FT_Write", true},
+        {Phase::Cycle, "FT_GetQueueStatus", true},
+        {Phase::Cycle, "FT_Read", true},
     };
     std::vector<Fault> faults;
     for (const Call& call : calls)
@@ -156,4 +158,4 @@ std::vector<Fault> AllFaults()
 
 INSTANTIATE_TEST_SUITE_P(EveryCall, FaultMatrix, ::testing::ValuesIn(AllFaults()), NameOf);
 
-} // namespace
+}  // namespace

@@ -85,8 +85,7 @@ TEST_F(MainDialog, ClickAnywhereInAPinBoxTogglesIt)
     for (const QPoint& at : inside) {
         const bool before = box->isChecked();
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
-        EXPECT_NE(box->isChecked(), before) << "click at " << at.x() << "," << at.y() << " of " << r.width() << "x"
-                                            << r.height();
+        EXPECT_NE(box->isChecked(), before) << "click at " << at.x() << "," << at.y() << " of " << r.width() << "x" << r.height();
     }
     const bool before = box->isChecked();
     const QPoint beside = box->mapTo(m_window.get(), QPoint(r.right() + 2, r.center().y()));
@@ -304,7 +303,7 @@ TEST_F(MainDialog, ChecksSurviveCloseAndDriveTheNextOpen)
 // is empty or missing; "Rescan devices" follows either way.
 struct MenuCase {
     const char* name;
-    StringTable table;  // null: the program's own
+    StringTable table;           // null: the program's own
     std::vector<QString> items;  // "-" for a separator
 };
 
@@ -330,9 +329,10 @@ TEST_P(SystemMenu, HoldsTheAboutItemOnlyForANonEmptyStringAndTheRescanItem)
 INSTANTIATE_TEST_SUITE_P(
     String101, SystemMenu,
     ::testing::Values(MenuCase{"Program", nullptr, {"-", "バージョン情報 Pinvane(&A)...", "Rescan devices\tF5"}},
-                      MenuCase{"Other", [](int id) { return id == IDS_ABOUTBOX ? std::string("About") : std::string(); },
+                      MenuCase{"Other",
+                               [](int id) { return id == IDS_ABOUTBOX ? std::string("About") : std::string(); },
                                {"-", "About", "Rescan devices\tF5"}},
                       MenuCase{"Empty", [](int) { return std::string(); }, {"-", "Rescan devices\tF5"}}),
     [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

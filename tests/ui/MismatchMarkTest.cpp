@@ -269,4 +269,4 @@ TEST_F(FullDiskRecording, AFailedWriteIsShownOnceAndTheCycleGoesOn)
 }
 #endif
 
-} // namespace
+}  // namespace

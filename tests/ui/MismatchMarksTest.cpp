@@ -33,4 +33,4 @@ TEST(MismatchMarks, AMarkLastsTwoSecondsFromTheLastCycleThatSawTheDifference)
     }
 }
 
-} // namespace
+}  // namespace

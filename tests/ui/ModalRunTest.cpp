@@ -1,8 +1,8 @@
 // The main dialog's modal run: Enter, Esc, the close box, the About box while the cycle runs,
 // and the help key.
+#include "PinvaneVersion.h"
 #include "SystemMenuReader.h"
 #include "UiTestSupport.h"
-#include "PinvaneVersion.h"
 #include "ui/AboutDlg.h"
 #include "ui/WinApp.h"
 #include "ui/qt/QtPlatform.h"
@@ -156,9 +156,8 @@ TEST_P(AboutBox, KeepsTheCycleRunning)
             aboutText += label->text() + "|";
         // The pins change while the About box is up; the Data boxes follow them.
         m_driver.AnswerLikeMpsse(0xA5, 0x3C);
-        followedPins = QTest::qWaitFor([&] {
-            return m_dlg.GetCheckByte(IDC_GPIOL_DATA0) == 0xA5 && m_dlg.GetCheckByte(IDC_GPIOH_DATA0) == 0x3C;
-        }, 10000);
+        followedPins = QTest::qWaitFor(
+            [&] { return m_dlg.GetCheckByte(IDC_GPIOL_DATA0) == 0xA5 && m_dlg.GetCheckByte(IDC_GPIOH_DATA0) == 0x3C; }, 10000);
         switch (GetParam()) {
         case AboutClose::Enter:
             QTest::keyClick(box, Qt::Key_Return);  // OK is the default button
@@ -320,9 +319,8 @@ TEST_F(ModalRun, F1WithTheApplicationsHelpShowsOneNotice)
 #ifdef Q_OS_WIN
     const QStringList needed{CQtPlatform::UserGuidePath(), QStringLiteral("system menu"), QStringLiteral("Alt+Space")};
 #else
-    const QStringList needed{CQtPlatform::UserGuidePath(), QStringLiteral("man pinvane"),
-                             QStringLiteral("context menu"), QStringLiteral("right click"),
-                             QStringLiteral("Menu key"), QStringLiteral("Shift+F10")};
+    const QStringList needed{CQtPlatform::UserGuidePath(),  QStringLiteral("man pinvane"), QStringLiteral("context menu"),
+                             QStringLiteral("right click"), QStringLiteral("Menu key"),    QStringLiteral("Shift+F10")};
 #endif
     for (const QString& part : needed)
         EXPECT_TRUE(text.contains(part)) << text.toStdString() << " lacks " << part.toStdString();
@@ -370,8 +368,8 @@ TEST(DestroyedDialog, ClosesItsChannelWithoutAMessageEvenIfRefused)
 TEST(ApplicationName, IsTheExecutablesFileNameWithoutExtension)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/usr/bin/pinvane", "pinvane"},     {"C:\\Tools\\Pinvane.exe", "Pinvane"}, {"x/my.tool-v2.bin", "my.tool-v2"},
-        {"/opt/dir.d/tester", "tester"},     {"/opt/.pinvane", ".pinvane"},        {"pinvane", "pinvane"},
+        {"/usr/bin/pinvane", "pinvane"}, {"C:\\Tools\\Pinvane.exe", "Pinvane"}, {"x/my.tool-v2.bin", "my.tool-v2"},
+        {"/opt/dir.d/tester", "tester"}, {"/opt/.pinvane", ".pinvane"},         {"pinvane", "pinvane"},
     };
     for (const auto& [path, name] : cases)
         EXPECT_EQ(CWinApp::ExecutableName(path), name) << path;
@@ -382,4 +380,4 @@ TEST(ApplicationName, IsTheExecutablesFileNameWithoutExtension)
     EXPECT_EQ(app.m_pszHelpFilePath, "/opt/pv/Renamed.HLP");
 }
 
-} // namespace
+}  // namespace

@@ -148,4 +148,4 @@ TEST_F(Rescan, AChangeReportedWhileOpenIsListedOnceClosed)
     EXPECT_EQ(Listings(), listings);
 }
 
-} // namespace
+}  // namespace

@@ -25,8 +25,7 @@ protected:
         m_dlg.reset();
     }
 
-    std::unique_ptr<sim::CSimDriver> m_sim =
-        sim::Bench().Ft232h("Sim loopback", "L1").Loopback().Ft232h("Another", "B1").Build();
+    std::unique_ptr<sim::CSimDriver> m_sim = sim::Bench().Ft232h("Sim loopback", "L1").Loopback().Ft232h("Another", "B1").Build();
     CScopedFtDriver m_scopedDriver{*m_sim};
     CVirtualClock m_clock;
     CScopedClock m_scopedClock{m_clock};
@@ -75,4 +74,4 @@ TEST_F(SimulatedChip, UnpluggedChipStopsTheCycleWithItsFailure)
     EXPECT_TRUE(m_window->IsControlEnabled(IDC_OPEN_BUTTON));
 }
 
-} // namespace
+}  // namespace

@@ -24,15 +24,15 @@ void WithContextMenu(CQtDialogWindow& window, const std::function<void(QMenu&)>&
     QTest::keyClick(&window, Qt::Key_F10, Qt::ShiftModifier);  // returns once the menu has closed
 }
 
-} // namespace
+}  // namespace
 
 std::vector<AddedMenuItem> AddedSystemMenuItems(CQtDialogWindow& window)
 {
     std::vector<AddedMenuItem> items;
     WithContextMenu(window, [&](QMenu& menu) {
         for (QAction* action : menu.actions())
-            items.push_back({action->isSeparator() ? QStringLiteral("-") : action->text(), action->data().toUInt(),
-                             action->isEnabled()});
+            items.push_back(
+                {action->isSeparator() ? QStringLiteral("-") : action->text(), action->data().toUInt(), action->isEnabled()});
         QTest::keyClick(&menu, Qt::Key_Escape);
     });
     return items;

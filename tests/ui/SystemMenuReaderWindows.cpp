@@ -7,7 +7,7 @@ namespace {
 
 HMENU NativeMenu(CQtDialogWindow& window) { return GetSystemMenu(reinterpret_cast<HWND>(window.winId()), FALSE); }
 
-} // namespace
+}  // namespace
 
 std::vector<AddedMenuItem> AddedSystemMenuItems(CQtDialogWindow& window)
 {

@@ -38,8 +38,8 @@ TEST_F(TemplateWindow, PinBoxesStandInTwoColumnsOfEightRowsPerGroup)
         const char* group;
         int column;  // 0 = Dir, 1 = Data
     };
-    const Block blocks[] = {{IDC_GPIOL_DATA0, "GPIOL", 1}, {IDC_GPIOL_DIR0, "GPIOL", 0},
-                            {IDC_GPIOH_DATA0, "GPIOH", 1}, {IDC_GPIOH_DIR0, "GPIOH", 0}};
+    const Block blocks[] = {
+        {IDC_GPIOL_DATA0, "GPIOL", 1}, {IDC_GPIOL_DIR0, "GPIOL", 0}, {IDC_GPIOH_DATA0, "GPIOH", 1}, {IDC_GPIOH_DIR0, "GPIOH", 0}};
     for (const Block& b : blocks) {
         const QRect group = Group(b.group)->geometry();
         const QWidget* dir = Check(b.firstId - (b.column == 1 ? -8 : 0));
@@ -154,7 +154,7 @@ TEST_F(TemplateWindow, KeyboardAloneOpensDrivesAndCloses)
     EXPECT_EQ(States(), kClosedState);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -191,4 +191,4 @@ TEST(TemplateFrame, StylesAndTheWindowsFlags)
     }
 }
 
-} // namespace
+}  // namespace

@@ -13,8 +13,7 @@ CBoxAnswerer::CBoxAnswerer(std::function<ControlStates()> snapshot) : m_snapshot
             return;
         const QCursor* cursor = QApplication::overrideCursor();
         boxes.push_back({box->text(), box->windowTitle(), box->icon(), box->standardButtons(),
-                         cursor != nullptr && cursor->shape() == Qt::WaitCursor,
-                         m_snapshot ? m_snapshot() : ControlStates{}});
+                         cursor != nullptr && cursor->shape() == Qt::WaitCursor, m_snapshot ? m_snapshot() : ControlStates{}});
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             QTest::mouseClick(ok, Qt::LeftButton);
         else

@@ -13,8 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +24,8 @@ struct ShownBox {
     QString caption;
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
-    bool waitCursor;        // the wait cursor was on while the box showed
-    ControlStates states;   // the main dialog's controls while the box showed
+    bool waitCursor;       // the wait cursor was on while the box showed
+    ControlStates states;  // the main dialog's controls while the box showed
 };
 
 // Answers every message box with a click on OK while it lives.

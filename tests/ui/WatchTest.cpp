@@ -33,7 +33,10 @@ protected:
     }
     QComboBox* Combo() const { return qobject_cast<QComboBox*>(m_window->Control(IDC_DEVICE_COMBO)); }
     QString Status() const { return qobject_cast<QLabel*>(m_window->Control(IDC_DEVICE_STATUS))->text(); }
-    bool WaitForCount(int count) { return QTest::qWaitFor([&] { return Combo()->count() == count; }, 5000); }
+    bool WaitForCount(int count)
+    {
+        return QTest::qWaitFor([&] { return Combo()->count() == count; }, 5000);
+    }
 
     CVirtualClock m_clock;
     CScopedClock m_scopedClock{m_clock};
@@ -83,4 +86,4 @@ TEST_F(Watch, TheListFollowsPlugEventsAndKeepsTheSelection)
     EXPECT_EQ(Combo()->currentIndex(), -1);
 }
 
-} // namespace
+}  // namespace

@@ -8,7 +8,7 @@
 namespace {
 // Looks a box keeps pictures of before it starts afresh (in use: a handful).
 constexpr std::size_t kMaxPictures = 16;
-} // namespace
+}  // namespace
 
 COpaqueCheckBox::COpaqueCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
 {
@@ -90,8 +90,7 @@ QPixmap COpaqueCheckBox::TakeBackdrop() const
         auto* sibling = qobject_cast<QWidget*>(child);
         if (sibling == nullptr || sibling->isWindow() || !sibling->isVisible() || !sibling->geometry().intersects(area))
             continue;
-        const QWidget::RenderFlags flags =
-            sibling->autoFillBackground() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
+        const QWidget::RenderFlags flags = sibling->autoFillBackground() ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
         // Rendering starts at the offset with the source region's top left corner.
         const QRect shared = sibling->geometry() & area;
         sibling->render(&painter, shared.topLeft() - area.topLeft(), QRegion(shared.translated(-sibling->pos())), flags);

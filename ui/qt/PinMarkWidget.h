@@ -28,6 +28,6 @@ private:
 
     QAbstractButton& m_box;
     PinMark m_mark = PinMark::None;
-    QString m_toolTip;             // the box's own, given back when the mark goes
+    QString m_toolTip;  // the box's own, given back when the mark goes
     QString m_accessibleDescription;
 };

@@ -57,7 +57,7 @@ void FitDropDownWidth(QComboBox& combo)
     view->setMinimumWidth(std::max(combo.width(), widest + extra));
 }
 
-} // namespace
+}  // namespace
 
 CQtDialogWindow::CQtDialogWindow(const DialogTemplate& dialogTemplate, CDialog& dialog, QWidget* owner)
     : QDialog(owner, FlagsFor(dialogTemplate)), m_dialog(dialog), m_templateId(dialogTemplate.id),

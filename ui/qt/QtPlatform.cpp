@@ -81,8 +81,8 @@ QString CQtPlatform::HelpNotice(const std::string& helpFile, unsigned topic)
 void CQtPlatform::ShowHelp(const std::string& helpFile, unsigned topic)
 {
     // The program ships no help file; say so rather than doing nothing.
-    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), HelpNotice(helpFile, topic),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), HelpNotice(helpFile, topic), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 
@@ -90,10 +90,9 @@ int CQtMessageBox::Show(const std::string& text, unsigned type)
 {
     // The program only ever asks for one OK button; no icon named means the warning icon.
     (void)type;
-    QWidget* owner = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget()
-                                                                 : QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), QString::fromStdString(text),
-                    QMessageBox::Ok, owner);
+    QWidget* owner =
+        QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), QString::fromStdString(text), QMessageBox::Ok, owner);
     box.exec();
     return kMessageBoxResultOk;
 }

@@ -38,7 +38,7 @@ void Append(QWidget& window, unsigned command, const std::wstring& text)
         AppendMenuW(menu, MF_STRING, command, text.c_str());
 }
 
-} // namespace
+}  // namespace
 
 void CSystemMenu::AppendSeparator() { AppendItem(0, QString()); }
 

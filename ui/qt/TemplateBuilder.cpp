@@ -36,8 +36,7 @@ QString AccessibleName(const DialogControl& c)
     return text.remove(QLatin1Char('&'));
 }
 
-QWidget* MakeControl(QDialog& dialog, const DialogControl& c, const DialogUnits& units, const QIcon& icon,
-                     BuiltTemplate& built)
+QWidget* MakeControl(QDialog& dialog, const DialogControl& c, const DialogUnits& units, const QIcon& icon, BuiltTemplate& built)
 {
     const QRect rect = units.ToPixels(c.x, c.y, c.cx, c.cy);
     QWidget* widget = nullptr;
@@ -96,7 +95,7 @@ QWidget* MakeControl(QDialog& dialog, const DialogControl& c, const DialogUnits&
     return widget;
 }
 
-} // namespace
+}  // namespace
 
 QRect DialogUnits::ToPixels(int x, int y, int cx, int cy) const
 {
@@ -115,8 +114,8 @@ QFont TemplateFont(const DialogTemplate& dialogTemplate)
 {
     QFont font;
     // The proportional Gothic first: its widths are closest to the template font's.
-    font.setFamilies({QString::fromStdString(dialogTemplate.fontFace), QStringLiteral("IPAPGothic"),
-                      QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+    font.setFamilies({QString::fromStdString(dialogTemplate.fontFace), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                      QStringLiteral("Noto Sans CJK JP")});
     font.setPointSize(dialogTemplate.pointSize);
     return font;
 }
