@@ -59,33 +59,7 @@ shot() {
   read -r x y < <(at "$1" "$2"); read -r w h < <(at "$3" "$4")
   import -window "$wid" -crop "${w}x${h}+${x}+${y}" +repage "$work/$5.png"
 }
-differs() {
-  local pixels
-  pixels=$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1) || true
-  [[ "$pixels" =~ ^[0-9]+$ ]] || { echo "cannot compare $1 and $2: $pixels"; exit 1; }
-  [ "$pixels" != 0 ]
-}
-# changes X Y W H BEFORE NAME: retakes the picture as NAME until it differs from BEFORE; false
-# when it has not within about 10 s.
-changes() {
-  for _ in $(seq 100); do
-    shot "$1" "$2" "$3" "$4" "$6"
-    differs "$5" "$6" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# settles X Y W H NAME: takes NAME once two pictures 0.2 s apart agree (within about 10 s).
-settles() {
-  shot "$1" "$2" "$3" "$4" "$5"
-  for _ in $(seq 50); do
-    sleep 0.2
-    shot "$1" "$2" "$3" "$4" "$5-next"
-    differs "$5" "$5-next" || return 0
-    cp "$work/$5-next.png" "$work/$5.png"
-  done
-  return 1
-}
+source "$(dirname "$0")/../support/pictures.sh"
 
 grep -q "using the sim driver" "$log" || { echo "not on the simulated chip"; cat "$log"; exit 1; }
 shot 15 20 48 14 open-before

@@ -72,30 +72,8 @@ shot() {  # shot X Y W H NAME: a picture of a control's rectangle
   w=$((w - frame_left)) h=$((h - frame_top))
   import -window "$wid" -crop "${w}x${h}+${x}+${y}" +repage "$work/$5.png"
 }
-differs() {
-  local pixels
-  pixels=$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1) || true
-  [[ "$pixels" =~ ^[0-9]+$ ]] || fail "cannot compare $1 and $2: $pixels"
-  [ "$pixels" != 0 ]
-}
-changes() {  # changes X Y W H BEFORE NAME: retakes NAME until it differs from BEFORE (about 20 s)
-  for _ in $(seq 200); do
-    shot "$1" "$2" "$3" "$4" "$6"
-    differs "$5" "$6" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-settles() {  # settles X Y W H NAME: takes NAME once two pictures 0.2 s apart agree
-  shot "$1" "$2" "$3" "$4" "$5"
-  for _ in $(seq 50); do
-    sleep 0.2
-    shot "$1" "$2" "$3" "$4" "$5-next"
-    differs "$5" "$5-next" || return 0
-    cp "$work/$5-next.png" "$work/$5.png"
-  done
-  return 1
-}
+change_tries=200  # wine repaints late: about 20 s
+source "$here/../support/pictures.sh"
 # window TITLE: waits for a visible window of that title other than the main one, in $box.
 # (xdotool's search does not match the Japanese of a title wine sets: it compares the names.)
 window() {
