@@ -56,7 +56,8 @@ std::string UsageText(const std::string& program)
            "Test the 16 MPSSE GPIO pins of an FTDI USB chip (FT232H, FT2232H).\n"
            "\n" +
            DriverOptionsUsage() +
-           "  --fast-exchange    exchange the pins in one write and one read with Send Immediate\n"
+           "  --fast-exchange    exchange the pins in one write and one read with Send Immediate,\n"
+           "                     and send it after each sync byte at Open\n"
            "                     (changes the bytes on the wire; off by default)\n"
            "  --record=FILE      record every pin cycle of every Open to FILE (VCD, 1 us steps)\n"
            "  --watch-devices    keep the device list current while no device is open, as\n"

@@ -232,8 +232,8 @@ std::string UsageText()
            "\n"
            "DUR is a number of milliseconds, or with a unit: us, ms, s, m.\n" +
            DefaultDriverText() +
-           "Opening a device resets it, which leaves every pin an input; pinvane-cli exchanges the pins\n"
-           "in one write and one read with Send Immediate.\n"
+           "Opening a device resets it, which leaves every pin an input; pinvane-cli sends Send Immediate\n"
+           "after each sync byte and exchanges the pins in one write and one read with it.\n"
            "\n"
            "Exit status: 0 done, 1 a driver call failed, 2 usage error, 3 an expect, probe or\n"
            "read-back found a difference, 4 device not found or ambiguous, 5 access denied,\n"

@@ -13,7 +13,8 @@ CPinChannel::CPinChannel(const ListedDevice& device, bool openBySerial)
         BringUpMpsse(m_device, device.serial.c_str(), FT_OPEN_BY_SERIAL_NUMBER);
     else
         BringUpMpsse(m_device, device.description.c_str());
-    if (SyncMpsse(m_device, mpsse::kSyncTimeoutMs) == 0)
+    // With Send Immediate after each sync byte: each answer takes one round trip, not a latency period.
+    if (SyncMpsseFast(m_device, mpsse::kSyncTimeoutMs) == 0)
         throw CliExit{kExitSyncFault, "MPSSE sync fault."};
 }
 

@@ -23,7 +23,8 @@ struct CliExit {
 // The open device: both groups' directions and driven levels, exchanged in one round trip.
 class CPinChannel {
 public:
-    // Opens the device with the window's bring-up and sync. Raises CFtException; CliExit on a sync fault.
+    // Opens the device with the window's bring-up and the sync with Send Immediate after each byte.
+    // Raises CFtException; CliExit on a sync fault.
     explicit CPinChannel(const ListedDevice& device, bool openBySerial);
 
     // Drives direction and levels, returns the levels read (bit i: L i, bit 8+i: H i).

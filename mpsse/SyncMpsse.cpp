@@ -8,9 +8,7 @@ namespace {
 
 enum class SyncState { Send, AwaitMarker, AwaitEcho };
 
-}  // namespace
-
-std::int32_t SyncMpsse(CFtDevice& device, std::uint32_t timeoutMs)
+std::int32_t Sync(CFtDevice& device, std::uint32_t timeoutMs, bool sendImmediate)
 {
     SyncState state = SyncState::Send;
     int confirmed = 0;
@@ -35,7 +33,12 @@ std::int32_t SyncMpsse(CFtDevice& device, std::uint32_t timeoutMs)
             if (confirmed >= 2) {
                 done = true;
             } else {
-                device.WriteByte(mpsse::kSyncCommands[confirmed]);
+                if (sendImmediate) {
+                    const std::uint8_t frame[2] = {mpsse::kSyncCommands[confirmed], mpsse::kSendImmediate};
+                    device.Write(frame, sizeof frame);
+                } else {
+                    device.WriteByte(mpsse::kSyncCommands[confirmed]);
+                }
                 state = SyncState::AwaitMarker;
             }
             break;
@@ -58,3 +61,9 @@ std::int32_t SyncMpsse(CFtDevice& device, std::uint32_t timeoutMs)
             return 0;
     }
 }
+
+}  // namespace
+
+std::int32_t SyncMpsse(CFtDevice& device, std::uint32_t timeoutMs) { return Sync(device, timeoutMs, false); }
+
+std::int32_t SyncMpsseFast(CFtDevice& device, std::uint32_t timeoutMs) { return Sync(device, timeoutMs, true); }

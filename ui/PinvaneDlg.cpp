@@ -201,7 +201,9 @@ void CPinvaneDlg::OnOpenButton()
                 // By description, or by serial number where the description does not single it out.
                 const OpenName name = OpenNameFor(m_devices, kDeviceCount, *entry);
                 BringUpMpsse(m_device, name.text, name.flags);
-                if (SyncMpsse(m_device, mpsse::kSyncTimeoutMs) != 0) {
+                const std::int32_t synced =
+                    m_fastExchange ? SyncMpsseFast(m_device, mpsse::kSyncTimeoutMs) : SyncMpsse(m_device, mpsse::kSyncTimeoutMs);
+                if (synced != 0) {
                     SetTimer(kCycleTimer, kCyclePeriodMs);
                     m_bRunning = 1;
                     if (m_pRecorder != nullptr)

@@ -5,6 +5,7 @@
 #include "cli/Stop.h"
 #include "driver/VirtualClock.h"
 #include "sim/Bench.h"
+#include "tests/support/RecordingDriver.h"
 #include "tests/support/ScratchPath.h"
 #include "tests/support/VcdReader.h"
 
@@ -129,6 +130,26 @@ TEST_F(Cli, GetReadsThePinsInGpiogetsShapes)
     const Result unknown = Run({"get", "L8"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_EQ(unknown.err, "pinvane-cli: unknown pin 'L8' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7)\n");
+}
+
+// Send Immediate after each sync byte, so that each answer takes one round trip; then the pins
+// in one batched write.
+TEST_F(Cli, TheWireOfAGetIsTheFastSyncAndOneBatchedExchange)
+{
+    CRecordingDriver chip;
+    chip.devices = {{"Board", "S1"}};
+    chip.AnswerLikeMpsse(0x01, 0x80);
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(cli::RunCli({"get", "--numeric", "L0", "H7"}, in, out, err, &chip), 0) << err.str();
+    EXPECT_EQ(out.str(), "1 1\n");
+    std::vector<std::vector<std::uint8_t>> writes;
+    for (const RecordedCall& call : chip.calls)
+        if (call.function == "FT_Write")
+            writes.push_back(call.bytes);
+    EXPECT_EQ(writes, (std::vector<std::vector<std::uint8_t>>{
+                          {0xAA, 0x87}, {0xAB, 0x87}, {0x80, 0x00, 0x00, 0x82, 0x00, 0x00, 0x81, 0x83, 0x87}}));
 }
 
 TEST_F(Cli, TheChipsOwnNamesFollowTheInterface)

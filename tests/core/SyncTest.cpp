@@ -170,4 +170,59 @@ TEST_F(Sync, DriverFailuresPassThroughNamingTheirCall)
     }
 }
 
+// Send Immediate follows each command in the same write; what is awaited, the limit and the
+// failures are those of the seed sync.
+TEST_F(Sync, TheFastSyncSendsEachCommandWithSendImmediateAndKeepsItsChecks)
+{
+    struct Case {
+        const char* what;
+        std::vector<Bytes> answers;  // per write
+        std::int32_t result;
+        std::vector<Bytes> writes;
+    };
+    const Bytes aa{0xAA, 0x87};
+    const Bytes ab{0xAB, 0x87};
+    const Case cases[] = {
+        {"both echoed", {{0xFA, 0xAA}, {0xFA, 0xAB}}, 1, {aa, ab}},
+        {"a wrong echo sends the same command again", {{0xFA, 0x00}, {0xFA, 0xAA}, {0xFA, 0xAB}}, 1, {aa, aa, ab}},
+        {"a stray byte before the marker is dropped", {{0x42, 0xFA, 0xAA}, {0xFA, 0xAB}}, 1, {aa, ab}},
+        {"an echo without the marker is not one", {{0xAA}}, 0, {aa}},
+        {"no answer", {}, 0, {aa}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRecordingDriver chip;
+        const CScopedFtDriver installed(chip);
+        chip.OnWrite([&chip, answers = c.answers, n = std::size_t{0}](const Bytes&) mutable {
+            if (n < answers.size())
+                chip.Queue(answers[n++]);
+        });
+        CFtDevice channel;
+        const std::uint32_t start = GetTickMs();
+        EXPECT_EQ(SyncMpsseFast(channel, 2000), c.result);
+        std::vector<Bytes> writes;
+        for (const RecordedCall& call : chip.calls)
+            if (call.function == "FT_Write")
+                writes.push_back(call.bytes);
+        EXPECT_EQ(writes, c.writes);
+        if (c.result == 0) {
+            EXPECT_GT(static_cast<std::uint32_t>(GetTickMs() - start), 2000u);
+            EXPECT_LE(static_cast<std::uint32_t>(GetTickMs() - start), 2001u);
+        }
+    }
+
+    for (const char* function : {"FT_GetQueueStatus", "FT_Read", "FT_Write"}) {
+        SCOPED_TRACE(function);
+        CRecordingDriver chip;
+        const CScopedFtDriver installed(chip);
+        chip.AnswerLikeMpsse();
+        chip.Queue({0x00});
+        chip.Fail(function, FT_IO_ERROR);
+        CFtDevice channel;
+        const auto failure = FailureOf([&] { SyncMpsseFast(channel, 2000); });
+        ASSERT_TRUE(failure) << "SyncMpsseFast returned";
+        EXPECT_EQ(failure->function, function);
+    }
+}
+
 }  // namespace

@@ -57,6 +57,18 @@ TEST_F(CliOverUsb, SetGetRunAndProbeOnTheEmulatedChip)
     EXPECT_EQ(chip.Outputs(0), 0u);
 }
 
+// Through libftdi, each sync byte goes out with Send Immediate in one transfer, and the pins in
+// one more.
+TEST_F(CliOverUsb, AGetSendsTheFastSyncAndOneBatchedExchange)
+{
+    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    const Result get = Run({"get", "--numeric", "L0"});
+    EXPECT_EQ(get.status, 0) << get.err;
+    EXPECT_EQ(get.out, "1\n");
+    EXPECT_EQ(chip.BulkOutTransfers(0), (std::vector<std::vector<std::uint8_t>>{
+                                            {0xAA, 0x87}, {0xAB, 0x87}, {0x80, 0x00, 0x00, 0x82, 0x00, 0x00, 0x81, 0x83, 0x87}}));
+}
+
 TEST_F(CliOverUsb, MonReadsTheInitialStateAndEndsAfterItsIdleTimeOut)
 {
     m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});

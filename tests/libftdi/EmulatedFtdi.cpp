@@ -133,8 +133,10 @@ CEmulatedFtdi::Interface* CEmulatedFtdi::ForEndpoint(std::uint8_t endpoint)
 void CEmulatedFtdi::BulkOut(std::uint8_t endpoint, const std::uint8_t* data, std::size_t length)
 {
     std::lock_guard lock(m_mutex);
-    if (Interface* target = ForEndpoint(endpoint); target != nullptr)
+    if (Interface* target = ForEndpoint(endpoint); target != nullptr) {
+        target->bulkOut.emplace_back(data, data + length);
         target->port.Write(data, length);  // outside MPSSE mode they leave as UART data nobody listens to
+    }
 }
 
 bool CEmulatedFtdi::BulkIn(std::uint8_t endpoint, std::size_t capacity, std::vector<std::uint8_t>& packet)
@@ -185,6 +187,12 @@ std::vector<VendorRequest> CEmulatedFtdi::VendorRequests() const
 {
     std::lock_guard lock(m_mutex);
     return m_requests;
+}
+
+std::vector<std::vector<std::uint8_t>> CEmulatedFtdi::BulkOutTransfers(int interface) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_interfaces.at(static_cast<std::size_t>(interface)).bulkOut;
 }
 
 std::uint16_t CEmulatedFtdi::Outputs(int interface) const

@@ -67,6 +67,8 @@ public:
     void SetKernelDriverBound(int interface, bool bound);
 
     std::vector<VendorRequest> VendorRequests() const;
+    // The bulk OUT transfers the interface received, one entry each, since it was plugged in.
+    std::vector<std::vector<std::uint8_t>> BulkOutTransfers(int interface) const;
     std::uint8_t BitMode(int interface) const;
     // The MPSSE's pin directions and driven levels (bit i: GPIOL i, bit 8+i: GPIOH i).
     std::uint16_t Outputs(int interface) const;
@@ -80,6 +82,7 @@ private:
         sim::CChipPort port;
         std::uint64_t lastPacketMicros = 0;  // steady clock
         bool kernelDriver = true;
+        std::vector<std::vector<std::uint8_t>> bulkOut;
     };
 
     Interface& ForIndex(std::uint16_t index);

@@ -29,12 +29,12 @@ protected:
     }
     void Use(sim::Bench&& bench) { Use(bench); }
     // Bring-up and sync, as the Open button does; the sync's result.
-    std::int32_t Open(const char* description)
+    std::int32_t Open(const char* description, std::int32_t (*sync)(CFtDevice&, std::uint32_t) = SyncMpsse)
     {
         std::int32_t synced = -1;
         const auto failure = FailureTextOf([&] {
             BringUpMpsse(device, description);
-            synced = SyncMpsse(device, 2000);
+            synced = sync(device, 2000);
         });
         EXPECT_EQ(failure, std::nullopt);
         return synced;
@@ -80,19 +80,31 @@ TEST_F(CoreOnSim, SyncTakesTwoLatencyPeriods)
     EXPECT_LT(took, 34'000u);
 }
 
-TEST_F(CoreOnSim, SyncFailsWithoutMpsse)
+// Send Immediate after each sync byte: the chip sends each answer at once.
+TEST_F(CoreOnSim, TheFastSyncIsAnsweredWithoutTheLatencyPeriods)
 {
-    Use(sim::Bench().Ft232r("Serial only"));
+    Use(sim::Bench().Ft232h("Chip"));
     const std::uint64_t start = clock.NowMicros();
-    EXPECT_EQ(Open("Serial only"), 0);
-    EXPECT_GT(clock.NowMicros() - start, 2'000'000u);
-    EXPECT_TRUE(device.IsOpen());
+    ASSERT_EQ(Open("Chip", SyncMpsseFast), 1);
+    EXPECT_LT(clock.NowMicros() - start, 2'000u);
+    EXPECT_EQ(device.GetQueueStatus(), 0u);  // nothing left behind for the first exchange
 }
 
-TEST_F(CoreOnSim, SyncSkipsAStrayByte)
+TEST_F(CoreOnSim, BothSyncsFailWithoutMpsseAndSkipAStrayByte)
 {
-    Use(sim::Bench().Ft232h("Noisy").Stray({0xFA, 0x00, 0x42}, 1));
-    EXPECT_EQ(Open("Noisy"), 1);
+    for (const auto sync : {SyncMpsse, SyncMpsseFast}) {
+        SCOPED_TRACE(sync == SyncMpsse ? "seed sync" : "fast sync");
+        Use(sim::Bench().Ft232r("Serial only"));
+        const std::uint64_t start = clock.NowMicros();
+        EXPECT_EQ(Open("Serial only", sync), 0);
+        EXPECT_GT(clock.NowMicros() - start, 2'000'000u);
+        EXPECT_TRUE(device.IsOpen());
+        device.Close();
+
+        Use(sim::Bench().Ft232h("Noisy").Stray({0xFA, 0x00, 0x42}, 1));
+        EXPECT_EQ(Open("Noisy", sync), 1);
+        device.Close();
+    }
 }
 
 TEST_F(CoreOnSim, PinReadTakesOneLatencyPeriod)

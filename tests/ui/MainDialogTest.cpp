@@ -37,6 +37,10 @@ TEST_F(MainDialog, OpenRunsTheCycleAndCloseStopsIt)
     CBoxAnswerer answerer;
     ClickOpen(&answerer);
     EXPECT_TRUE(answerer.boxes.empty());
+    // The sync's two bytes, each alone.
+    const std::vector<std::uint8_t> wire = m_driver.Wire();
+    ASSERT_GE(wire.size(), 2u);
+    EXPECT_EQ(std::vector<std::uint8_t>(wire.begin(), wire.begin() + 2), (std::vector<std::uint8_t>{0xAA, 0xAB}));
     EXPECT_EQ(States(), kRunningState);
     EXPECT_EQ(m_dlg->m_bRunning, 1);
     ASSERT_TRUE(WaitForTicks(2));
@@ -113,6 +117,9 @@ TEST_F(MainDialog, TheFastExchangeTicksInOneWriteAndShowsWhatItReads)
     }
     ASSERT_GE(writes.size(), 2u);
     EXPECT_EQ(writes.back(), (std::vector<std::uint8_t>{0x80, 0x5A, 0x01, 0x82, 0xC3, 0x00, 0x81, 0x83, 0x87}));
+    // Open's sync sent Send Immediate after each of its bytes.
+    const std::vector<std::uint8_t> wire = m_driver.Wire();
+    EXPECT_EQ(std::vector<std::uint8_t>(wire.begin(), wire.begin() + 4), (std::vector<std::uint8_t>{0xAA, 0x87, 0xAB, 0x87}));
     EXPECT_EQ(m_dlg->GetCheckByte(IDC_GPIOL_DATA0), 0x5A);
     EXPECT_EQ(m_dlg->GetCheckByte(IDC_GPIOH_DATA0), 0xC3);
 }
