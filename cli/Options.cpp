@@ -129,6 +129,9 @@ Options ParseOptions(const std::vector<std::string>& args)
         } else if (arg == "--numeric") {
             o.numeric = true;
             verbOptions.emplace_back(arg, "get");
+        } else if (arg == "-i" || arg == "--interactive") {
+            o.interactive = true;
+            verbOptions.emplace_back("--interactive", "run");
         } else if (arg == "-I" || arg == "--initial-state") {
             o.initialState = true;
             verbOptions.emplace_back("--initial-state", "mon");
@@ -186,7 +189,9 @@ Options ParseOptions(const std::vector<std::string>& args)
         o.error = o.verb + " takes no operands";
     else if (o.verb == "set" && o.operands.empty())
         o.error = "set needs at least one PIN=VALUE";
-    else if (o.verb == "run" && o.operands.size() != 1)
+    else if (o.verb == "run" && o.interactive && !(o.operands.empty() || (o.operands.size() == 1 && o.operands[0] == "-")))
+        o.error = "run -i reads its lines from standard input; it takes no script file";
+    else if (o.verb == "run" && !o.interactive && o.operands.size() != 1)
         o.error = "run needs one script file, or - for standard input";
     return o;
 }
@@ -204,6 +209,7 @@ std::string UsageText()
            "                           and hold them until SIGINT or SIGTERM\n"
            "  mon [PIN]...             print one line per edge of the pins\n"
            "  run SCRIPT|-             run a board test script (set, get, expect, wait, toggle)\n"
+           "  run -i                   run each line of standard input as it arrives, answering each\n"
            "  probe [PIN]...           walking one and walking zero: stuck and tied pins\n"
            "\n"
            "Pins: L0-L7 and H0-H7 (GPIOL, GPIOH), or the chip's own names (ADBUS0-7, ACBUS0-7;\n"
@@ -229,6 +235,7 @@ std::string UsageText()
            "      -n, --num-events=N   exit after N edges\n"
            "      --idle-timeout=DUR   exit after DUR without an edge\n"
            "      --vcd=FILE           record every reading to FILE (VCD, 1 us steps), as the window does\n"
+           "run:  -i, --interactive    open first, then run each line as it arrives and answer it at once\n"
            "\n"
            "DUR is a number of milliseconds, or with a unit: us, ms, s, m.\n" +
            DefaultDriverText() +

@@ -28,6 +28,7 @@ struct Options {
     std::optional<std::uint64_t> idleMicros;  // mon: --idle-timeout
     std::string edges = "both";               // mon: -e/--edges
     std::optional<std::string> vcdPath;       // mon: --vcd, the file every reading is recorded to
+    bool interactive = false;                 // run: -i/--interactive, each line run as it arrives
 
     std::string error;  // non-empty: not understood (exit status 2)
 };

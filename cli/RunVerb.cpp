@@ -36,18 +36,23 @@ int Expect(CSession& session, const ScriptStep& step, const CPinChannel& channel
     return differs;
 }
 
-enum class StepEnd { Ok, Differs, Stopped };
+}  // namespace
 
 StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel, const std::string& path, nlohmann::json& record)
 {
     if (step.command == "wait")
         return WaitMicros(step.micros) ? StepEnd::Ok : StepEnd::Stopped;
     if (step.command == "get") {
-        PrintLevels(session, step.pins, step.names, channel.Exchange(), Clock().NowMicros());
+        const std::uint16_t levels = channel.Exchange();
+        record["levels"] = levels;
+        PrintLevels(session, step.pins, step.names, levels, Clock().NowMicros());
         return StepEnd::Ok;
     }
-    if (step.command == "expect")
-        return Expect(session, step, channel, channel.Exchange(), record) == 0 ? StepEnd::Ok : StepEnd::Differs;
+    if (step.command == "expect") {
+        const std::uint16_t levels = channel.Exchange();
+        record["levels"] = levels;
+        return Expect(session, step, channel, levels, record) == 0 ? StepEnd::Ok : StepEnd::Differs;
+    }
     for (const auto& [pin, value] : step.assignments) {  // set
         const auto bit = static_cast<std::uint16_t>(1u << pin);
         channel.direction =
@@ -61,14 +66,16 @@ StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel,
                           PrintableText(path) + ":" + std::to_string(step.line) + ": " + PinName(pin) + " is not an output"};
         channel.driven = static_cast<std::uint16_t>(channel.driven ^ bit);
     }
-    ReportMismatches(session, channel, channel.Exchange());
+    const std::uint16_t levels = channel.Exchange();
+    record["levels"] = levels;
+    ReportMismatches(session, channel, levels);
     return StepEnd::Ok;
 }
 
-}  // namespace
-
 int Run(CSession& session, std::istream& standardInput)
 {
+    if (session.options.interactive)
+        return RunInteractive(session, standardInput);
     const std::string& path = session.options.operands.front();
     const ChipInfo& chip = session.Device().chip;
     std::vector<ScriptStep> steps;

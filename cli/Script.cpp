@@ -7,59 +7,64 @@
 
 namespace cli {
 
+std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, const std::string& name, const ChipInfo& chip)
+{
+    const std::string text = raw.substr(0, raw.find('#'));
+    std::istringstream words(text);
+    std::vector<std::string> tokens;
+    for (std::string w; words >> w;)
+        tokens.push_back(w);
+    if (tokens.empty())
+        return std::nullopt;
+    const auto fault = [&](const std::string& what) {
+        return CliExit{kExitUsage, PrintableText(name) + ":" + std::to_string(number) + ": " + what};
+    };
+    ScriptStep step{number, tokens[0], text, {}, {}, {}, 0};
+    const std::vector<std::string> args(tokens.begin() + 1, tokens.end());
+    if (step.command == "set" || step.command == "expect") {
+        if (args.empty())
+            throw fault(step.command + " needs PIN=VALUE");
+        for (const std::string& a : args) {
+            try {
+                step.assignments.push_back(ParseAssignment(a, chip));
+            } catch (const CliExit& e) {
+                throw fault(e.message);
+            }
+            if (step.command == "expect" && step.assignments.back().second == PinValue::Input)
+                throw fault("expect takes a level, not 'in'");
+        }
+    } else if (step.command == "get" || step.command == "toggle") {
+        if (step.command == "toggle" && args.empty())
+            throw fault("toggle needs a pin");
+        for (const std::string& a : args) {
+            const auto pin = ParsePin(a, chip);
+            if (!pin)
+                throw fault("unknown pin '" + PrintableText(a) + "'");
+            step.pins.push_back(*pin);
+            step.names.push_back(a);
+        }
+        if (step.pins.empty())
+            for (int pin = 0; pin < kPinCount; ++pin)
+                step.pins.push_back(pin);
+    } else if (step.command == "wait") {
+        const auto micros = args.size() == 1 ? ParseDuration(args[0]) : std::nullopt;
+        if (!micros)
+            throw fault("wait needs one period (a number of ms, or with us, ms, s or m)");
+        step.micros = *micros;
+    } else {
+        throw fault("unknown command '" + PrintableText(step.command) + "' (set, get, expect, wait, toggle)");
+    }
+    return step;
+}
+
 std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name, const ChipInfo& chip)
 {
     std::vector<ScriptStep> steps;
     std::string raw;
     int number = 0;
     while (std::getline(in, raw)) {
-        ++number;
-        const std::string text = raw.substr(0, raw.find('#'));
-        std::istringstream words(text);
-        std::vector<std::string> tokens;
-        for (std::string w; words >> w;)
-            tokens.push_back(w);
-        if (tokens.empty())
-            continue;
-        const auto fault = [&](const std::string& what) {
-            return CliExit{kExitUsage, PrintableText(name) + ":" + std::to_string(number) + ": " + what};
-        };
-        ScriptStep step{number, tokens[0], text, {}, {}, {}, 0};
-        const std::vector<std::string> args(tokens.begin() + 1, tokens.end());
-        if (step.command == "set" || step.command == "expect") {
-            if (args.empty())
-                throw fault(step.command + " needs PIN=VALUE");
-            for (const std::string& a : args) {
-                try {
-                    step.assignments.push_back(ParseAssignment(a, chip));
-                } catch (const CliExit& e) {
-                    throw fault(e.message);
-                }
-                if (step.command == "expect" && step.assignments.back().second == PinValue::Input)
-                    throw fault("expect takes a level, not 'in'");
-            }
-        } else if (step.command == "get" || step.command == "toggle") {
-            if (step.command == "toggle" && args.empty())
-                throw fault("toggle needs a pin");
-            for (const std::string& a : args) {
-                const auto pin = ParsePin(a, chip);
-                if (!pin)
-                    throw fault("unknown pin '" + PrintableText(a) + "'");
-                step.pins.push_back(*pin);
-                step.names.push_back(a);
-            }
-            if (step.pins.empty())
-                for (int pin = 0; pin < kPinCount; ++pin)
-                    step.pins.push_back(pin);
-        } else if (step.command == "wait") {
-            const auto micros = args.size() == 1 ? ParseDuration(args[0]) : std::nullopt;
-            if (!micros)
-                throw fault("wait needs one period (a number of ms, or with us, ms, s or m)");
-            step.micros = *micros;
-        } else {
-            throw fault("unknown command '" + PrintableText(step.command) + "' (set, get, expect, wait, toggle)");
-        }
-        steps.push_back(std::move(step));
+        if (auto step = ParseScriptLine(raw, ++number, name, chip))
+            steps.push_back(std::move(*step));
     }
     return steps;
 }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <istream>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,5 +29,13 @@ struct ScriptStep {
 
 // The whole script, read before anything runs; CliExit(usage) "NAME:LINE: fault" on the first fault.
 std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name, const ChipInfo& chip);
+
+// One line of a script: nothing for a blank or comment line; CliExit(usage) "NAME:LINE: fault".
+std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, const std::string& name, const ChipInfo& chip);
+
+// Runs one step on the open channel and fills its record (the levels read, what differs). A
+// toggle of a pin that is no output is CliExit(usage); driver failures are raised.
+enum class StepEnd { Ok, Differs, Stopped };
+StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel, const std::string& path, nlohmann::json& record);
 
 }  // namespace cli

@@ -11,6 +11,8 @@ int Get(CSession& session);
 int Set(CSession& session);
 int Mon(CSession& session);
 int Run(CSession& session, std::istream& standardInput);
+// run -i: opens, then runs each line of standard input as it arrives and answers it at once.
+int RunInteractive(CSession& session, std::istream& standardInput);
 int Probe(CSession& session);
 
 // Shared by get, set, run: the levels of the pins in gpioget's shape and as one JSON object.

@@ -342,6 +342,76 @@ TEST_F(Cli, ADriverFailureInAScriptNamesItsLine)
     EXPECT_EQ(r.err, "pinvane-cli: -:3: FT_Write : FT_IO_ERROR (Sta=4)\n");
 }
 
+TEST_F(Cli, InteractiveRunAnswersEveryRequestAndGoesOnAfterAFault)
+{
+    Use(sim::Bench().Ft232h("Board").Loopback());
+    const std::string requests = "set L0=1 L1=1\n"
+                                 "\n"
+                                 "# a comment is no request\n"
+                                 "expect H0=1\n"
+                                 "sett L1=0\n"
+                                 "toggle L2\n"
+                                 "expect H1=0\n"
+                                 "get H0 H1\n" +
+                                 std::string(5000, 'x') + "\n" + "toggle L1\n";
+    const Result text = Run({"run", "-i"}, requests);
+    EXPECT_EQ(text.status, 3);
+    EXPECT_EQ(Lines(text.out), (std::vector<std::string>{
+                                   "ok",
+                                   "ok",
+                                   "error: -:5: unknown command 'sett' (set, get, expect, wait, toggle)",
+                                   "error: -:6: L2 is not an output",
+                                   "line 7: H1 reads high, expected low (an input)",
+                                   "fail",
+                                   "\"H0\"=active \"H1\"=active",
+                                   "ok",
+                                   "error: -:9: longer than 4095 bytes",
+                                   "ok",
+                               }));
+    EXPECT_EQ(sim->Device(0).Port().Processor().Outputs(), 0x0003u) << "the session went on after each fault";
+
+    // In JSON: the hello first, then one record per request, each with its "ok", then the result.
+    const std::vector<json> objects = Objects(Run({"run", "-i", "--json", "-"}, "set L0=0\nexpect H0=0\nwait x\n").out);
+    ASSERT_EQ(objects.size(), 5u);
+    EXPECT_EQ(objects[0]["hello"], "pinvane-cli");
+    EXPECT_EQ(objects[0]["protocol"], 1);
+    EXPECT_EQ(objects[0]["device"]["serial"], "PVS00001");
+    EXPECT_EQ(objects[1]["ok"], true);
+    EXPECT_EQ(objects[1]["levels"], 0xFEFE);
+    EXPECT_EQ(objects[2]["command"], "expect");
+    EXPECT_EQ(objects[3], json::parse(R"j({"line":3,"text":"wait x","ok":false,
+        "error":"-:3: wait needs one period (a number of ms, or with us, ms, s or m)"})j"));
+    EXPECT_EQ(objects[4], json::parse(R"({"result":"fail","steps":2,"failed":0,"errors":1})"));
+}
+
+TEST_F(Cli, InteractiveRunEndsWithTheStatusOfWhatHappened)
+{
+    Use(sim::Bench().Ft232h("Board").Loopback().UnplugAfterMs(100));
+    struct Case {
+        std::string requests;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"", 0, ""},
+        {"set L0=1\nexpect H0=1\n", 0, ""},
+        {"set L0=1", 0, ""},  // the last line needs no end
+        {"expect H0=0\nexpect H0=0\nbogus\n", 3, "pinvane-cli: 2 expects failed\n"},
+        {"bogus\n", 2, "pinvane-cli: 1 request not understood\n"},
+        {"wait 200ms\nget\n", 1, "pinvane-cli: -:2: FT_Write : FT_IO_ERROR (Sta=4)\n"},
+    };
+    for (const Case& c : cases) {
+        Use(sim::Bench().Ft232h("Board").Loopback().UnplugAfterMs(100));
+        const Result r = Run({"run", "-i"}, c.requests);
+        EXPECT_EQ(r.status, c.status) << c.requests;
+        EXPECT_EQ(r.err, c.err) << c.requests;
+    }
+    EXPECT_EQ(Run({"run", "-i", "script.txt"}).err,
+              "pinvane-cli: run -i reads its lines from standard input; it takes no script file\n"
+              "Try 'pinvane-cli --help' for more information.\n");
+    EXPECT_EQ(Run({"get", "-i"}).status, 2);
+}
+
 TEST_F(Cli, ProbeFindsStuckAndTiedPins)
 {
     Use(sim::Bench().Ft232h("Board").Wire("GPIOL0", "GPIOL1").Hold("GPIOL2", sim::Low).Hold("GPIOL3", sim::High).Ft232h("Clean"));

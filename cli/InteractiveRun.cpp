@@ -1,0 +1,51 @@
+#include "LineRunner.h"
+#include "Stop.h"
+#include "Verbs.h"
+
+#include "driver/FtException.h"
+
+#include <memory>
+
+namespace cli {
+
+namespace {
+
+// 128 + SIGINT, as a shell reports a program that a signal ended.
+constexpr int kExitInterrupted = 130;
+
+}  // namespace
+
+int RunInteractive(CSession& session, std::istream& in)
+{
+    CPinChannel channel = session.Open();
+    session.out.Object(Hello(session.Device(), "direct", channel));
+    CLineRunner runner(session, channel, false);
+    bool interrupted = false;
+    std::string line;
+    bool tooLong = false;
+    int number = 0;
+    while (!StopRequested() && ReadRequestLine(in, line, tooLong)) {
+        ++number;
+        if (tooLong) {
+            runner.Refuse("longer than " + std::to_string(kMaxRequestLine - 1) + " bytes");
+            continue;
+        }
+        const auto step = runner.Parse(line);
+        if (!step)
+            continue;
+        try {
+            if (runner.Run(*step) == StepEnd::Stopped) {
+                interrupted = true;
+                break;
+            }
+        } catch (CFtException* raised) {
+            const std::unique_ptr<CFtException> failure(raised);
+            throw CliExit{kExitDriverFailed, "-:" + std::to_string(number) + ": " + failure->GetErrorText()};
+        }
+    }
+    interrupted = interrupted || StopRequested();
+    const int status = runner.Finish(interrupted);
+    return interrupted ? kExitInterrupted : status;
+}
+
+}  // namespace cli

@@ -1,0 +1,59 @@
+// run -i driven from a pipe, one request at a time, as subprocess, expect or a harness drives it:
+// each answer has to arrive while the input is still open.
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+json Next(CChildProcess& child)
+{
+    const auto line = child.ReadLine();
+    if (!line)
+        return json();
+    return json::parse(*line);
+}
+
+TEST(Interactive, EachRequestIsAnsweredBeforeTheNextIsSent)
+{
+    CChildProcess cli({PINVANE_CLI, "--simulate", "-d", "0", "--json", "run", "-i"});
+    const json hello = Next(cli);
+    ASSERT_EQ(hello["hello"], "pinvane-cli") << hello;
+    EXPECT_EQ(hello["mode"], "direct");
+
+    cli.Send("set L0=1 L1=0\n");
+    json answer = Next(cli);
+    EXPECT_EQ(answer["command"], "set");
+    EXPECT_EQ(answer["ok"], true);
+    // The loopback board: GPIOH follows GPIOL, and the pins stay set between requests.
+    cli.Send("expect H0=1 H1=0\n");
+    answer = Next(cli);
+    EXPECT_EQ(answer["ok"], true) << answer;
+    cli.Send("get H0\n");
+    EXPECT_EQ(Next(cli)["pins"], json::parse(R"({"H0":1})"));
+    EXPECT_EQ(Next(cli)["command"], "get");
+    cli.Send("expect H0=0\n");
+    EXPECT_EQ(Next(cli)["ok"], false);
+
+    cli.CloseInput();
+    EXPECT_EQ(Next(cli), json::parse(R"({"result":"fail","steps":4,"failed":1,"errors":0})"));
+    EXPECT_EQ(cli.Wait(), 3);
+}
+
+TEST(Interactive, TextAnswersAndASignalEndIt)
+{
+    CChildProcess cli({PINVANE_CLI, "--simulate", "-d", "0", "run", "-i"});
+    cli.Send("set L2=1\n");
+    EXPECT_EQ(cli.ReadLine(), "ok");
+    cli.Send("get --numeric\n");
+    EXPECT_EQ(cli.ReadLine(), "error: -:2: unknown pin '--numeric'");
+    cli.Send("wait 10m\n");  // interrupted
+    cli.Signal(SIGTERM);
+    EXPECT_EQ(cli.Wait(), 130);
+    EXPECT_EQ(cli.ReadLine(), std::nullopt);
+}
+
+}  // namespace
