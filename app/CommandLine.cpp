@@ -7,21 +7,19 @@
 
 namespace {
 
-constexpr std::string_view kRecordEq = "--record=";
-
-// Both "--record=FILE" and "--record FILE"; the last one counts.
-void TakeRecordPath(int argc, const char* const* argv, int& i, CommandLine& line)
+// Both "--name=VALUE" and "--name VALUE"; the last one counts. False when `argv[i]` is not the option.
+bool TakeValue(int argc, const char* const* argv, int& i, std::string_view name, std::string_view& value)
 {
     const std::string_view arg = argv[i];
-    std::string_view path;
-    if (arg != "--record")
-        path = arg.substr(kRecordEq.size());
-    else if (i + 1 < argc)
-        path = argv[++i];
-    if (path.empty())
-        line.error = "--record needs a file name";
-    else
-        line.recordPath = path;
+    if (arg == name) {
+        value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+        return true;
+    }
+    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -41,9 +39,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
             line.fastExchange = true;
         else if (arg == "--watch-devices")
             line.watchDevices = true;
-        else if (arg == "--record" || arg.starts_with(kRecordEq))
-            TakeRecordPath(argc, argv, i, line);
-        else
+        else if (std::string_view value; TakeValue(argc, argv, i, "--record", value)) {
+            if (value.empty())
+                line.error = "--record needs a file name";
+            else
+                line.recordPath = value;
+        } else if (TakeValue(argc, argv, i, "--timescale", value)) {
+            line.timescale = VcdTimescale::Parse(value);
+            if (!line.timescale)
+                line.error = "--timescale takes 1, 10 or 100 of s, ms, us, ns or ps, such as 1ms, not '" +
+                             PrintableText(std::string(value)) + "'";
+        } else
             line.error = "unknown argument '" + PrintableText(std::string(arg)) + "'";  // goes to a terminal
     }
     return line;
@@ -59,7 +65,8 @@ std::string UsageText(const std::string& program)
            "  --fast-exchange    exchange the pins in one write and one read with Send Immediate,\n"
            "                     and send it after each sync byte at Open\n"
            "                     (changes the bytes on the wire; off by default)\n"
-           "  --record=FILE      record every pin cycle of every Open to FILE (VCD, 1 us steps)\n"
+           "  --record=FILE      record every pin cycle of every Open to FILE (VCD, 1 ms steps)\n"
+           "  --timescale=STEP   the recording's time step: 1, 10 or 100 of s, ms, us, ns, ps\n"
            "  --watch-devices    keep the device list current while no device is open, as\n"
            "                     devices are plugged in and out (off by default; F5 or the\n"
            "                     window menu's Rescan devices lists again at any time)\n"

@@ -1,13 +1,16 @@
 #pragma once
 // What the program was asked for on its command line.
 #include "driver/table/DriverTable.h"
+#include "record/VcdTimescale.h"
 
+#include <optional>
 #include <string>
 
 struct CommandLine {
     DriverChoice driver;        // empty name: the default choice
     bool fastExchange = false;  // the batched pin exchange in place of the four-write one
     std::string recordPath;     // --record: the VCD file every cycle is recorded to, empty for none
+    std::optional<VcdTimescale> timescale;  // --timescale: the recording's, in place of the one that fits the cycle
     bool watchDevices = false;  // the device list follows devices as they come and go
     bool help = false;
     bool version = false;

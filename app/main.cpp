@@ -57,6 +57,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "pinvane: %s\n", error.c_str());
             return 2;
         }
+        if (line.timescale)
+            recorder->SetTimescale(*line.timescale);
         theApp.m_pRecorder = recorder.get();
     }
     std::fprintf(stderr, "pinvane: using the %s driver\n", chosen.name.c_str());

@@ -176,7 +176,7 @@ int Mon(CSession& session)
 
     CPinChannel channel = session.Open();  // watching drives nothing: every pin stays an input
     if (recorder)
-        recorder->BeginSection(session.Device().description, session.Device().serial);
+        recorder->BeginSection(session.Device().description, session.Device().serial, session.options.periodMicros);
     std::uint64_t lastEdge = Clock().NowMicros();
     std::uint64_t eventsBefore = 0;
     while (!StopRequested() && !printer.Done()) {

@@ -1,18 +1,21 @@
 #include "VcdRecorder.h"
 
+#include "RecordFile.h"
 #include "driver/Clock.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cstring>
 #include <ctime>
 
 namespace {
 
 constexpr int kOpenWire = 0;
+constexpr int kGapWire = 1 + 3 * CVcdRecorder::kPins;
 constexpr std::uint64_t kFlushPeriodMicros = 1000000;  // bounds what a crash or power cut loses
+// A cycle may run late by up to one period (a slow exchange, a busy event loop); beyond two
+// periods at least one whole cycle did not run, and what happened in it was not seen.
+constexpr std::uint64_t kGapPeriods = 2;
 
 // Wire k has the single-character id '!' + k.
 char IdOf(int wire) { return static_cast<char>('!' + wire); }
@@ -52,85 +55,123 @@ std::string UtcNow()
     return text;
 }
 
+std::string PeriodText(std::uint64_t micros)
+{
+    if (micros % 1000 == 0)
+        return std::to_string(micros / 1000) + " ms";
+    return std::to_string(micros) + " us";
+}
+
 }  // namespace
 
 std::unique_ptr<CVcdRecorder> CVcdRecorder::Create(const std::string& path, std::string_view driverName, std::string& error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
+    std::unique_ptr<CRecordFile> file = CRecordFile::Create(path, error);
+    if (!file)
         return nullptr;
-    }
-    return std::unique_ptr<CVcdRecorder>(new CVcdRecorder(path, file, driverName));
+    return std::unique_ptr<CVcdRecorder>(new CVcdRecorder(path, std::move(file), driverName));
 }
 
-CVcdRecorder::CVcdRecorder(std::string path, std::FILE* file, std::string_view driverName)
-    : m_path(std::move(path)), m_file(file), m_driver(driverName), m_date(UtcNow()), m_origin(Clock().NowMicros())
+CVcdRecorder::CVcdRecorder(std::string path, std::unique_ptr<CRecordFile> file, std::string_view driverName)
+    : m_path(std::move(path)), m_file(std::move(file)), m_driver(driverName), m_date(UtcNow()), m_origin(Clock().NowMicros())
 {
-    m_buffer.reserve(kBufferBytes);
     std::fill(std::begin(m_state), std::end(m_state), 'x');
     m_state[kOpenWire] = '0';
+    m_state[kGapWire] = '1';
 }
 
 CVcdRecorder::~CVcdRecorder() { Finish(); }
 
-std::uint64_t CVcdRecorder::Now() const
+bool CVcdRecorder::Failed() const { return m_file->Failed(); }
+const std::string& CVcdRecorder::Error() const { return m_file->Error(); }
+
+std::uint64_t CVcdRecorder::NowMicros() const
 {
     const std::uint64_t now = Clock().NowMicros();
-    return std::max(now > m_origin ? now - m_origin : 0, m_lastTime);
+    return now > m_origin ? now - m_origin : 0;
 }
 
-void CVcdRecorder::BeginSection(std::string_view description, std::string_view serial)
+std::uint64_t CVcdRecorder::UnitsOf(std::uint64_t micros) const
 {
-    if (m_file == nullptr)
+    return std::max(micros * 1'000'000 / m_timescale.picos, m_lastTime);
+}
+
+void CVcdRecorder::BeginSection(std::string_view description, std::string_view serial, std::uint64_t cycleMicros)
+{
+    if (m_finished || m_open)
         return;
-    if (!m_headerDone)
+    m_cycleMicros = cycleMicros;
+    if (!m_headerDone) {
+        m_timescale = m_chosenTimescale.value_or(VcdTimescale::Fit(cycleMicros * 1'000'000));
         WriteHeader(description, serial);
-    std::uint64_t time = Now();
+    }
+    std::uint64_t time = UnitsOf(NowMicros());
     // A section that starts where the last one ended would not show as a new one.
-    if (m_state[kOpenWire] == '0' && time == m_lastTime && m_timeWritten)
+    if (m_started && m_state[kOpenWire] == '0' && time == m_lastTime && m_timeWritten)
         ++time;
+    m_sectionStart = time;
     Change(kOpenWire, '1', time);
     m_open = true;
+    m_lastSample.reset();
+    // The header goes out at once, so that a program that dies early leaves a file that names
+    // what it recorded.
+    Commit(true);
 }
 
 void CVcdRecorder::Record(const PinFrame& frame)
 {
-    if (m_file == nullptr || !m_open)
+    if (m_finished || !m_open)
         return;
-    const std::uint64_t time = Now();
-    SetPins(&frame, time);
-    if (time - m_lastFlush >= kFlushPeriodMicros) {
-        m_lastFlush = time;
-        Flush();
+    const std::uint64_t micros = NowMicros();
+    const std::uint64_t time = UnitsOf(micros);
+    if (!m_started) {
+        SetPins(frame, time);
+        m_state[kGapWire] = '0';
+        WriteStart(time);
+    } else {
+        if (m_lastSample && m_cycleMicros > 0 && micros - *m_lastSample > kGapPeriods * m_cycleMicros)
+            Change(kGapWire, '1', UnitsOf(*m_lastSample + m_cycleMicros));
+        SetPins(frame, time);
+        Change(kGapWire, '0', time);
     }
+    m_lastSample = micros;
+    const bool flush = micros - m_lastFlush >= kFlushPeriodMicros;
+    if (flush)
+        m_lastFlush = micros;
+    Commit(flush);
 }
 
 void CVcdRecorder::EndSection()
 {
-    if (m_file == nullptr || !m_open)
+    if (m_finished || !m_open)
         return;
-    const std::uint64_t time = Now();
+    const std::uint64_t time = UnitsOf(NowMicros());
+    if (!m_started)
+        WriteStart(m_sectionStart);  // a section without a cycle: nothing but its run of `open`
     Change(kOpenWire, '0', time);
-    SetPins(nullptr, time);
+    Change(kGapWire, '1', time);
     m_open = false;
-    Flush();
+    m_lastSample.reset();
+    Commit(true);
 }
 
 void CVcdRecorder::Finish()
 {
-    if (m_file == nullptr)
+    if (m_finished)
         return;
-    if (!m_headerDone)
+    if (!m_headerDone) {
+        m_timescale = m_chosenTimescale.value_or(VcdTimescale{});
         WriteHeader({}, {});
+    }
     EndSection();
+    if (!m_started)
+        WriteStart(0);
     // A closing time after the last change, so that readers that sample the file keep it.
-    const std::uint64_t end = std::max(Now(), m_lastTime + 1);
+    const std::uint64_t end = std::max(UnitsOf(NowMicros()), m_lastTime + 1);
     Put("#" + std::to_string(end) + "\n");
-    Flush();
-    if (std::fclose(m_file) != 0 && !Failed())
-        Fail("closing", errno);
-    m_file = nullptr;
+    Commit(true);
+    m_file->Close();
+    m_finished = true;
 }
 
 void CVcdRecorder::WriteHeader(std::string_view description, std::string_view serial)
@@ -142,12 +183,19 @@ void CVcdRecorder::WriteHeader(std::string_view description, std::string_view se
     if (!description.empty() || !serial.empty())
         h += "$comment\n  device " + Quoted(description) + " serial " + Quoted(serial) + "\n$end\n";
     h += "$comment\n  driver " + m_driver + "\n$end\n";
-    h += "$comment\n  one sample per pin cycle: pulses shorter than the cycle may be missed\n$end\n";
-    h += "$timescale\n  1 us\n$end\n";
+    h += "$comment\n  one sample per pin cycle";
+    if (m_cycleMicros > 0)
+        h += " of " + PeriodText(m_cycleMicros);
+    h += ": pulses shorter than the cycle may be missed\n$end\n";
+    h += "$comment\n  gap is 1 where the pins were not sampled; their wires keep the last level read\n$end\n";
+    h += "$timescale\n  " + m_timescale.Text() + "\n$end\n";
     h += "$scope module pinvane $end\n";
-    h += "$var wire 1 ";
-    h += IdOf(kOpenWire);
-    h += " open $end\n$upscope $end\n";
+    for (const auto& [wire, name] : {std::pair{kOpenWire, "open"}, std::pair{kGapWire, "gap"}}) {
+        h += "$var wire 1 ";
+        h += IdOf(wire);
+        h += std::string(" ") + name + " $end\n";
+    }
+    h += "$upscope $end\n";
     for (int group = 0; group < 2; ++group) {
         h += group == 0 ? "$scope module GPIOL $end\n" : "$scope module GPIOH $end\n";
         for (int pin = 8 * group; pin < 8 * group + 8; ++pin) {
@@ -161,15 +209,22 @@ void CVcdRecorder::WriteHeader(std::string_view description, std::string_view se
         }
         h += "$upscope $end\n";
     }
-    h += "$enddefinitions $end\n#0\n$dumpvars\n";
-    for (int wire = 0; wire < kWires; ++wire) {
-        h += m_state[wire];
-        h += IdOf(wire);
-        h += '\n';
-    }
-    h += "$end\n";
+    h += "$enddefinitions $end\n";
     Put(h);
-    m_lastTime = 0;
+}
+
+void CVcdRecorder::WriteStart(std::uint64_t time)
+{
+    m_started = true;
+    std::string text = "#" + std::to_string(time) + "\n$dumpvars\n";
+    for (int wire = 0; wire < kWires; ++wire) {
+        text += m_state[wire];
+        text += IdOf(wire);
+        text += '\n';
+    }
+    text += "$end\n";
+    Put(text);
+    m_lastTime = time;
     m_timeWritten = true;
 }
 
@@ -178,6 +233,8 @@ void CVcdRecorder::Change(int wire, char value, std::uint64_t time)
     if (m_state[wire] == value)
         return;
     m_state[wire] = value;
+    if (!m_started)
+        return;  // the $dumpvars block will carry it
     if (!m_timeWritten || time != m_lastTime) {
         m_lastTime = time;
         m_timeWritten = true;
@@ -190,55 +247,29 @@ void CVcdRecorder::Change(int wire, char value, std::uint64_t time)
     Put(std::string_view(line, 3));
 }
 
-void CVcdRecorder::SetPins(const PinFrame* frame, std::uint64_t time)
+void CVcdRecorder::SetPins(const PinFrame& frame, std::uint64_t time)
 {
     // Most cycles repeat the last one: only the pins whose bits moved are looked at.
     std::uint32_t pins = 0xFFFF;
-    if (frame != nullptr && m_haveFrame)
-        pins = (frame->direction ^ m_lastFrame.direction) | (frame->driven ^ m_lastFrame.driven) |
-               (frame->levels ^ m_lastFrame.levels);
-    m_haveFrame = frame != nullptr;
-    if (frame != nullptr)
-        m_lastFrame = *frame;
+    if (m_haveFrame)
+        pins = (frame.direction ^ m_lastFrame.direction) | (frame.driven ^ m_lastFrame.driven) | (frame.levels ^ m_lastFrame.levels);
+    m_haveFrame = true;
+    m_lastFrame = frame;
     for (int pin = 0; pins != 0; ++pin, pins >>= 1) {
         if ((pins & 1u) == 0)
             continue;
-        char level = 'x', direction = 'x', driven = 'x';
-        if (frame != nullptr) {
-            const bool output = (frame->direction >> pin) & 1u;
-            level = (frame->levels >> pin) & 1u ? '1' : '0';
-            direction = output ? '1' : '0';
-            driven = !output ? 'z' : (frame->driven >> pin) & 1u ? '1' : '0';
-        }
+        const bool output = (frame.direction >> pin) & 1u;
+        const char level = (frame.levels >> pin) & 1u ? '1' : '0';
         Change(LevelWire(pin), level, time);
-        Change(DirectionWire(pin), direction, time);
-        Change(DrivenWire(pin), driven, time);
+        Change(DirectionWire(pin), output ? '1' : '0', time);
+        Change(DrivenWire(pin), !output ? level : (frame.driven >> pin) & 1u ? '1' : '0', time);
     }
 }
 
-void CVcdRecorder::Put(std::string_view text)
-{
-    if (m_file == nullptr || Failed())
-        return;
-    m_buffer.append(text);
-    if (m_buffer.size() >= kBufferBytes)
-        WriteBuffer();
-}
+void CVcdRecorder::Put(std::string_view text) { m_file->Append(text); }
 
-void CVcdRecorder::WriteBuffer()
+void CVcdRecorder::Commit(bool writeNow)
 {
-    if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
-        Fail("writing", errno);
-    m_buffer.clear();
+    m_file->Commit();
+    m_file->Write(!writeNow);
 }
-
-void CVcdRecorder::Flush()
-{
-    if (m_file == nullptr || Failed())
-        return;
-    WriteBuffer();
-    if (!Failed() && std::fflush(m_file) != 0)
-        Fail("writing", errno);
-}
-
-void CVcdRecorder::Fail(const char* what, int error) { m_error = std::string(what) + " " + m_path + ": " + std::strerror(error); }

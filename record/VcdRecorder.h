@@ -2,19 +2,28 @@
 // Writes the pins' history as a Value Change Dump (IEEE 1364 VCD) that waveform viewers open.
 //
 // Per pin three wires: its level as read, its direction (1 = output) and the level it is driven
-// to (z while it is an input), so a pin that reads back other than it drives shows as two wires
-// that differ. A wire `open` is 1 while a device is open: each Open is one run of it, and
-// between runs every pin wire is x. Times are microseconds of the clock seam since the
-// recorder was made; only changes are written.
+// to, so a pin that reads back other than it drives shows as two wires that differ; an input's
+// drive wire follows its level, so that viewers that know only 0 and 1 do not draw it as driven
+// low. A wire `open` is 1 while a device is open: each Open is one run of it. A wire `gap` is 1
+// wherever the pins were not sampled: between a Close and the next Open's first cycle, and
+// where the cycle did not run for more than two of its periods. There the pin wires keep the
+// last level read, so that a decoder reading a pin wire meets no edge that never happened.
+// Only changes are written; times count from the recorder's making, in the file's timescale.
 //
-// The header is written at the first Open, so that it can name the device, and otherwise at
-// Finish. Some readers (Debian's sigrok) reject comments among the value changes, so devices
-// opened after the first one are not named in the file.
+// The header is written out at the first Open, so that it can name the device, and otherwise at
+// Finish; the values start at the first cycle. Some readers (Debian's sigrok) reject comments
+// among the value changes, so devices opened after the first one are not named in the file. The
+// file is written in whole records: a disk that fills up leaves it valid up to the last cycle
+// that went out whole.
+#include "record/VcdTimescale.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+class CRecordFile;
 
 // One pin cycle. Bit i: pin i of GPIOL, bit 8+i: pin i of GPIOH.
 struct PinFrame {
@@ -26,7 +35,7 @@ struct PinFrame {
 class CVcdRecorder {
 public:
     static constexpr int kPins = 16;
-    static constexpr int kWires = 1 + 3 * kPins;
+    static constexpr int kWires = 2 + 3 * kPins;
 
     // Creates or empties the file. On failure returns null and sets `error` to one line
     // naming the file and the reason.
@@ -36,48 +45,57 @@ public:
     CVcdRecorder(const CVcdRecorder&) = delete;
     CVcdRecorder& operator=(const CVcdRecorder&) = delete;
 
-    // A device was opened and its cycle starts: `open` goes to 1.
-    void BeginSection(std::string_view description, std::string_view serial);
+    // The file's timescale, before the header is written. Without it the first section's
+    // cycle chooses one (VcdTimescale::Fit), or 1 us when it has none.
+    void SetTimescale(VcdTimescale timescale) { m_chosenTimescale = timescale; }
+
+    // A device was opened and its cycle starts: `open` goes to 1. `cycleMicros` is the period
+    // the cycle is meant to run at (0: as fast as it goes, no gaps are marked).
+    void BeginSection(std::string_view description, std::string_view serial, std::uint64_t cycleMicros = 0);
     // One cycle's directions, driven levels and levels read, at the clock's present time.
     void Record(const PinFrame& frame);
-    // The device was closed: `open` goes to 0, the pins to x, and the file is flushed.
+    // The device was closed: `open` goes to 0, `gap` to 1, and the file is written out.
     void EndSection();
     // Ends an open section, writes the closing time and closes the file. Called by the destructor.
     void Finish();
 
     const std::string& Path() const { return m_path; }
     // After a write failed: what failed; nothing more is written then.
-    bool Failed() const { return !m_error.empty(); }
-    const std::string& Error() const { return m_error; }
+    bool Failed() const;
+    const std::string& Error() const;
+    VcdTimescale Timescale() const { return m_timescale; }
 
 private:
-    CVcdRecorder(std::string path, std::FILE* file, std::string_view driverName);
+    CVcdRecorder(std::string path, std::unique_ptr<CRecordFile> file, std::string_view driverName);
 
-    std::uint64_t Now() const;
+    std::uint64_t NowMicros() const;
+    std::uint64_t UnitsOf(std::uint64_t micros) const;
     void WriteHeader(std::string_view description, std::string_view serial);
+    void WriteStart(std::uint64_t time);  // the $dumpvars block: the values begin
     // Sets one wire; the time line goes out before the first change at a new time.
     void Change(int wire, char value, std::uint64_t time);
-    void SetPins(const PinFrame* frame, std::uint64_t time);  // null: every pin wire to x
+    void SetPins(const PinFrame& frame, std::uint64_t time);
     void Put(std::string_view text);
-    void WriteBuffer();
-    void Flush();
-    void Fail(const char* what, int error);
-
-    static constexpr std::size_t kBufferBytes = 1 << 16;
+    void Commit(bool writeNow);
 
     std::string m_path;
-    std::FILE* m_file;
-    std::string m_buffer;  // what is not yet handed to the file
+    std::unique_ptr<CRecordFile> m_file;
     std::string m_driver;
     std::string m_date;
     std::uint64_t m_origin;
-    std::uint64_t m_lastTime = 0;
-    std::uint64_t m_lastFlush = 0;
+    std::optional<VcdTimescale> m_chosenTimescale;
+    VcdTimescale m_timescale;
+    std::uint64_t m_cycleMicros = 0;  // the open section's
+    std::uint64_t m_lastTime = 0;     // in units of the timescale
+    std::uint64_t m_lastFlush = 0;    // microseconds
+    std::uint64_t m_sectionStart = 0;
+    std::optional<std::uint64_t> m_lastSample;  // microseconds; in the open section
     bool m_headerDone = false;
+    bool m_started = false;      // the $dumpvars block went out
     bool m_timeWritten = false;  // a "#time" line went out for m_lastTime
     bool m_open = false;
+    bool m_finished = false;
     char m_state[kWires];
     bool m_haveFrame = false;  // m_lastFrame is what the pin wires show
     PinFrame m_lastFrame{};
-    std::string m_error;
 };

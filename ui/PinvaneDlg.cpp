@@ -207,7 +207,7 @@ void CPinvaneDlg::OnOpenButton()
                     SetTimer(kCycleTimer, kCyclePeriodMs);
                     m_bRunning = 1;
                     if (m_pRecorder != nullptr)
-                        m_pRecorder->BeginSection(entry->szDescription, entry->szSerialNumber);
+                        m_pRecorder->BeginSection(entry->szDescription, entry->szSerialNumber, kCyclePeriodMs * 1000);
                 } else {
                     AppMessageBox("MPSSE sync fault.", kMessageBoxOk);
                 }

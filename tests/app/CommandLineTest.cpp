@@ -101,6 +101,26 @@ TEST(CommandLine, UsageAndErrorsNameEveryBackendOfTheTable)
     EXPECT_NE(usage.find("--fast-exchange"), std::string::npos);
 }
 
+TEST(CommandLine, TimescaleTakesAStepReadersAccept)
+{
+    const struct {
+        std::vector<const char*> args;
+        std::uint64_t picos;  // 0: none
+        std::string error;
+    } cases[] = {
+        {{"--timescale=100us"}, 100'000'000, ""},
+        {{"--timescale", "1 ms"}, 1'000'000'000, ""},
+        {{}, 0, ""},
+        {{"--timescale=5ms"}, 0, "--timescale takes 1, 10 or 100 of s, ms, us, ns or ps, such as 1ms, not '5ms'"},
+        {{"--timescale"}, 0, "--timescale takes 1, 10 or 100 of s, ms, us, ns or ps, such as 1ms, not ''"},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = Parse(c.args);
+        EXPECT_EQ(line.timescale ? line.timescale->picos : 0, c.picos) << c.error;
+        EXPECT_EQ(line.error, c.error);
+    }
+}
+
 TEST(CommandLine, RecordTakesAFileInEitherFormAndTheLastOneCounts)
 {
     const struct {

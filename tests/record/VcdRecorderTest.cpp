@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#ifdef __linux__
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -19,6 +23,12 @@ TEST_F(VcdRecorder, HeaderNamesTheDeviceDriverAndWiresWithTheTimescaleOnItsOwnLi
         auto recorder = Create();
         clock.AdvanceMs(3);
         recorder->BeginSection("Pinvane Sim FT232H", "SIM0001");
+        // On disk at Open, before any cycle: a program that dies now leaves a file that names it.
+        const VcdFile early = ReadVcd(PathOf("pins.vcd"));
+        EXPECT_EQ(early.error, "");
+        EXPECT_EQ(early.names.size(), 50u);
+        EXPECT_EQ(early.comments.at(0), "device \"Pinvane Sim FT232H\" serial \"SIM0001\"");
+        clock.AdvanceMs(1);
         recorder->Record({0x0001, 0x0001, 0x0001});
         clock.AdvanceMs(1);
     }
@@ -35,16 +45,19 @@ TEST_F(VcdRecorder, HeaderNamesTheDeviceDriverAndWiresWithTheTimescaleOnItsOwnLi
     EXPECT_EQ(file.comments.at(1), "driver sim");
     EXPECT_EQ(std::count(file.sections.begin(), file.sections.end(), "scope"), 3);  // pinvane, GPIOL, GPIOH
 
-    ASSERT_EQ(file.names.size(), 49u);
-    EXPECT_EQ(file.names[0], "open");
-    EXPECT_EQ(std::vector<std::string>(file.names.begin() + 1, file.names.begin() + 4),
-              (std::vector<std::string>{"GPIOL0", "GPIOL0_dir", "GPIOL0_drive"}));
-    EXPECT_EQ(file.names[48], "GPIOH7_drive");
+    ASSERT_EQ(file.names.size(), 50u);
+    EXPECT_EQ(std::vector<std::string>(file.names.begin(), file.names.begin() + 5),
+              (std::vector<std::string>{"open", "gap", "GPIOL0", "GPIOL0_dir", "GPIOL0_drive"}));
+    EXPECT_EQ(file.names[49], "GPIOH7_drive");
 
-    // Everything unknown at #0, the device closed.
-    for (const std::string& name : file.names)
-        EXPECT_EQ(ValueAt(file, name, 0), name == "open" ? '0' : 'x') << name;
-    EXPECT_EQ(ValueAt(file, "open", 3000), '1');
+    // The values start with the first cycle, every wire known: no level before anything was read.
+    EXPECT_EQ(file.times.front(), 4000u);
+    for (const std::string& name : file.names) {
+        EXPECT_EQ(file.changes.at(name).front().first, 4000u) << name;
+        EXPECT_NE(ValueAt(file, name, 4000), 'x') << name;
+    }
+    EXPECT_EQ(ValueAt(file, "open", 4000), '1');
+    EXPECT_EQ(ValueAt(file, "gap", 4000), '0');
 }
 
 TEST_F(VcdRecorder, EachPinsLevelDirectionAndDrivenLevelGoToItsOwnWires)
@@ -54,13 +67,13 @@ TEST_F(VcdRecorder, EachPinsLevelDirectionAndDrivenLevelGoToItsOwnWires)
         char level, dir, drive;
     };
     // GPIOL0 output high reading low (held from outside), GPIOL1 output low, GPIOL2 input high,
-    // GPIOH3 output high, GPIOH7 input low.
+    // GPIOH3 output high, GPIOH7 input low. An input's drive wire shows its level: it is not driven.
     const PinFrame frame{0x0803, 0x0801, 0x0804 | 0x0800};
     const Case cases[] = {{"GPIOL0", '0', '1', '1'},
                           {"GPIOL1", '0', '1', '0'},
-                          {"GPIOL2", '1', '0', 'z'},
+                          {"GPIOL2", '1', '0', '1'},
                           {"GPIOH3", '1', '1', '1'},
-                          {"GPIOH7", '0', '0', 'z'}};
+                          {"GPIOH7", '0', '0', '0'}};
     {
         auto recorder = Create();
         recorder->BeginSection("d", "s");
@@ -93,14 +106,13 @@ TEST_F(VcdRecorder, WritesOnlyChangesAtIntegerMicrosecondsSinceItsStart)
     }
     const VcdFile file = ReadVcd(PathOf("pins.vcd"));
     ASSERT_EQ(file.error, "");
-    // #0, the Open, the first tick, four toggles, the Close and the closing time.
-    EXPECT_EQ(file.times, (std::vector<std::uint64_t>{0, 1500, 51500, 251500, 451500, 651500, 851500, 1001500, 1001501}));
-    const auto& level = file.changes.at("GPIOL0");
-    EXPECT_EQ(level.size(), 7u);                      // x, 1, four toggles, x at the Close
-    EXPECT_EQ(file.changes.at("GPIOL1").size(), 3u);  // an input that reads 0 throughout: x, 0, x
+    // The first tick, four toggles, the Close and the closing time.
+    EXPECT_EQ(file.times, (std::vector<std::uint64_t>{51500, 251500, 451500, 651500, 851500, 1001500, 1001501}));
+    EXPECT_EQ(file.changes.at("GPIOL0").size(), 5u);  // the first value, four toggles; kept at the Close
+    EXPECT_EQ(file.changes.at("GPIOL1").size(), 1u);  // an input that reads 0 throughout
 }
 
-TEST_F(VcdRecorder, EachOpenIsARunOfTheOpenWireWithUnknownPinsBetween)
+TEST_F(VcdRecorder, BetweenOpensThePinsKeepTheirLastLevelAndGapIsUp)
 {
     {
         auto recorder = Create();
@@ -110,23 +122,98 @@ TEST_F(VcdRecorder, EachOpenIsARunOfTheOpenWireWithUnknownPinsBetween)
         recorder->EndSection();
         // Opened again within the same microsecond: the new run still starts after the old one.
         recorder->BeginSection("d", "s");
-        recorder->Record({0, 0, 0xFFFF});
+        clock.AdvanceMs(3);
+        recorder->Record({0, 0, 0xFFF0});
         clock.AdvanceMs(10);
         recorder->EndSection();
         clock.AdvanceMs(5);
     }
     const VcdFile file = ReadVcd(PathOf("pins.vcd"));
     ASSERT_EQ(file.error, "");
-    const auto& open = file.changes.at("open");
-    ASSERT_EQ(open.size(), 5u);
-    EXPECT_EQ(open[1], (std::pair<std::uint64_t, char>{1, '1'}));  // after the #0 values
-    EXPECT_EQ(open[2], (std::pair<std::uint64_t, char>{10000, '0'}));
-    EXPECT_EQ(open[3], (std::pair<std::uint64_t, char>{10001, '1'}));
-    EXPECT_EQ(open[4], (std::pair<std::uint64_t, char>{20000, '0'}));
-    EXPECT_EQ(ValueAt(file, "GPIOH5", 10000), 'x');
-    EXPECT_EQ(ValueAt(file, "GPIOH5", 10001), '1');
-    EXPECT_EQ(ValueAt(file, "GPIOH5", 20000), 'x');
-    EXPECT_EQ(file.times.back(), 25000u);
+    using Change = std::pair<std::uint64_t, char>;
+    EXPECT_EQ(file.changes.at("open"), (std::vector<Change>{{10000, '1'}, {10000, '0'}, {10001, '1'}, {23000, '0'}}));
+    EXPECT_EQ(file.changes.at("gap"), (std::vector<Change>{{10000, '0'}, {10000, '1'}, {13000, '0'}, {23000, '1'}}));
+    // GPIOL0 is 1 until the second Open's first cycle reads 0; GPIOH5 never moves.
+    EXPECT_EQ(file.changes.at("GPIOL0"), (std::vector<Change>{{10000, '1'}, {13000, '0'}}));
+    EXPECT_EQ(file.changes.at("GPIOH5"), (std::vector<Change>{{10000, '1'}}));
+    EXPECT_EQ(file.times.back(), 28000u);
+}
+
+TEST_F(VcdRecorder, ACycleThatDidNotRunForMoreThanTwoPeriodsIsAMarkedGap)
+{
+    {
+        auto recorder = Create();
+        recorder->BeginSection("d", "s", 50'000);
+        std::uint16_t level = 0;
+        // Late ticks (90 ms) are no gap; 5020 ms with no cycle is one, from one period after the
+        // last cycle to the cycle that ends it.
+        for (const std::uint64_t ms : {50, 50, 90, 50, 5020, 50}) {
+            clock.AdvanceMs(static_cast<std::uint32_t>(ms));
+            level ^= 1;
+            recorder->Record({0, 0, level});
+        }
+    }
+    const VcdFile file = ReadVcd(PathOf("pins.vcd"));
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.timescale, "1 ms");  // ten steps to the window's cycle
+    using Change = std::pair<std::uint64_t, char>;
+    EXPECT_EQ(file.changes.at("gap"), (std::vector<Change>{{50, '0'}, {290, '1'}, {5260, '0'}, {5310, '1'}}));
+    EXPECT_EQ(file.changes.at("GPIOL0").size(), 6u);
+    EXPECT_EQ(ValueAt(file, "GPIOL0", 5259), '0');  // the level read last before the gap, kept
+}
+
+TEST_F(VcdRecorder, TheTimescaleFitsTheCycleUnlessOneIsChosen)
+{
+    const struct {
+        std::uint64_t cycleMicros;
+        const char* chosen;  // null: none
+        const char* timescale;
+        std::uint64_t firstTime;  // the first cycle, 1234567 us after the start
+    } cases[] = {
+        {50'000, nullptr, "1 ms", 1234},
+        {50'000, "100us", "100 us", 12345},
+        {0, nullptr, "1 us", 1234567},
+        {2'000, nullptr, "100 us", 12345},
+        {0, "10 ms", "10 ms", 123},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timescale);
+        {
+            auto recorder = Create();
+            if (c.chosen != nullptr)
+                recorder->SetTimescale(*VcdTimescale::Parse(c.chosen));
+            recorder->BeginSection("d", "s", c.cycleMicros);
+            clock.Advance(1'234'567);
+            recorder->Record({0, 0, 1});
+        }
+        const VcdFile file = ReadVcd(PathOf("pins.vcd"));
+        ASSERT_EQ(file.error, "");
+        EXPECT_EQ(file.timescale, c.timescale);
+        EXPECT_EQ(file.times.front(), c.firstTime);
+    }
+}
+
+TEST(VcdTimescale, OnlyWhatReadersAcceptIsParsedAndTheFitPutsTenStepsInAPeriod)
+{
+    const struct {
+        const char* text;
+        std::uint64_t picos;  // 0: refused
+    } parsed[] = {{"1ms", 1'000'000'000}, {"100 us", 100'000'000}, {"10ns", 10'000}, {"1 s", 1'000'000'000'000},
+                  {"100ps", 100}, {"5ms", 0}, {"1000us", 0}, {"1 min", 0}, {"", 0}, {"ms", 0}, {"1  ms", 0}};
+    for (const auto& c : parsed) {
+        const auto timescale = VcdTimescale::Parse(c.text);
+        EXPECT_EQ(timescale ? timescale->picos : 0, c.picos) << c.text;
+        if (timescale) {
+            EXPECT_EQ(VcdTimescale::Parse(timescale->Text()), timescale) << c.text;
+        }
+    }
+    const struct {
+        std::uint64_t periodPicos;
+        const char* fit;
+    } fits[] = {{50'000'000'000, "1 ms"}, {10'000'000, "1 us"}, {9'999'999, "100 ns"}, {16'667, "1 ns"},
+                {0, "1 us"}, {3'600'000'000'000'000, "100 s"}};
+    for (const auto& c : fits)
+        EXPECT_EQ(VcdTimescale::Fit(c.periodPicos).Text(), c.fit) << c.periodPicos;
 }
 
 TEST_F(VcdRecorder, DeviceStringsCannotEndTheirComment)
@@ -139,7 +226,7 @@ TEST_F(VcdRecorder, DeviceStringsCannotEndTheirComment)
     const VcdFile file = ReadVcd(PathOf("pins.vcd"));
     ASSERT_EQ(file.error, "");
     EXPECT_EQ(file.comments.at(0), "device \"evil \\x24end #5 1!\" serial \"S\\x221\\x0a\\x24var\"");
-    EXPECT_EQ(file.names.size(), 49u);
+    EXPECT_EQ(file.names.size(), 50u);
 }
 
 TEST_F(VcdRecorder, WithoutAnOpenTheFileIsStillComplete)
@@ -147,9 +234,11 @@ TEST_F(VcdRecorder, WithoutAnOpenTheFileIsStillComplete)
     Create().reset();
     const VcdFile file = ReadVcd(PathOf("pins.vcd"));
     ASSERT_EQ(file.error, "");
-    EXPECT_EQ(file.names.size(), 49u);
+    EXPECT_EQ(file.names.size(), 50u);
     EXPECT_EQ(file.comments.at(0), "driver sim");
     EXPECT_EQ(file.times, (std::vector<std::uint64_t>{0, 1}));
+    EXPECT_EQ(ValueAt(file, "gap", 0), '1');  // nothing was sampled
+    EXPECT_EQ(ValueAt(file, "GPIOL0", 0), 'x');
 }
 
 TEST_F(VcdRecorder, CloseFlushesWhatWasRecorded)
@@ -181,12 +270,52 @@ TEST_F(VcdRecorder, AFullDiskIsReportedAndStopsTheWriting)
     std::string error;
     auto recorder = CVcdRecorder::Create("/dev/full", "sim", error);
     ASSERT_NE(recorder, nullptr) << error;
-    recorder->BeginSection("d", "s");
-    recorder->Record({0, 0, 0});
-    EXPECT_FALSE(recorder->Failed());  // still in the buffer
-    recorder->EndSection();
+    recorder->BeginSection("d", "s");  // the header goes out at Open
     EXPECT_TRUE(recorder->Failed());
     EXPECT_EQ(recorder->Error(), "writing /dev/full: No space left on device");
+}
+#endif
+
+#ifdef __linux__
+// A disk that fills up in the middle of a write (a file size limit does the same): the file ends
+// with the last cycle that went out whole, never with half a line.
+TEST_F(VcdRecorder, AFileCutShortByAFullDiskEndsWithItsLastWholeCycle)
+{
+    const auto record = [this](const std::string& name) {
+        auto recorder = Create(name);
+        recorder->BeginSection("d", "s", 1000);
+        for (std::uint16_t tick = 0; tick < 3000; ++tick) {
+            clock.Advance(1000);
+            const auto levels = static_cast<std::uint16_t>(tick & 1 ? 0xFFFF : 0x0000);
+            recorder->Record({0x00FF, levels, levels});
+        }
+        recorder->Finish();
+        return std::pair{recorder->Failed(), recorder->Error()};
+    };
+    EXPECT_EQ(record("whole.vcd"), (std::pair<bool, std::string>{false, ""}));
+
+    constexpr rlim_t kLimit = 150'001;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit previous = limit;
+    limit.rlim_cur = kLimit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto [failed, error] = record("cut.vcd");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(error, "writing " + PathOf("cut.vcd") + ": File too large");
+    const std::string whole = TextOf(PathOf("whole.vcd")), cut = TextOf(PathOf("cut.vcd"));
+    ASSERT_GT(cut.size(), 1000u);
+    ASSERT_LE(cut.size(), kLimit);
+    // The same records (the date aside), cut where the next cycle's time line begins.
+    const std::size_t dateEnd = whole.find("$version");
+    EXPECT_EQ(cut.substr(dateEnd), whole.substr(dateEnd, cut.size() - dateEnd));
+    EXPECT_EQ(whole[cut.size()], '#');
+    const VcdFile file = ReadVcd(PathOf("cut.vcd"));
+    EXPECT_EQ(file.error, "");
 }
 #endif
 

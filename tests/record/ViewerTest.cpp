@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -73,11 +74,13 @@ protected:
         ASSERT_EQ(theirs.error, "");
         ASSERT_EQ(theirs.names, ours.names);
         int differences = 0;
+        // sigrok's samples start at the first time in the file.
+        const std::uint64_t first = ours.times.front();
         for (std::size_t k = 0; k + 1 < ours.times.size(); ++k) {
             const std::uint64_t t = ours.times[k];
             for (const std::string& name : ours.names) {
                 const char expected = AsSample(ValueAt(ours, name, t));
-                const char got = ValueAt(theirs, name, t);
+                const char got = ValueAt(theirs, name, t - first);
                 if (got != expected && ++differences <= 5)
                     ADD_FAILURE() << name << " at #" << t << ": sigrok reads " << got << ", we wrote " << expected;
             }
@@ -159,6 +162,43 @@ const Shape kShapes[] = {
 
 INSTANTIATE_TEST_SUITE_P(, ViewersOnShapes, ::testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A serial line that idles high, recorded by the window's 50 ms cycle across a Close and the
+// next Open: sigrok's UART decoder finds the bytes sent and nothing in the time between.
+TEST_F(Viewers, TheUartDecoderSeesNoFalseByteAcrossACloseAndOpen)
+{
+    constexpr std::uint32_t kCycleMs = 50, kCyclesPerBit = 10;  // 2 baud
+    const auto send = [this](CVcdRecorder& r, std::vector<int> bits) {
+        for (const int bit : bits)
+            for (std::uint32_t k = 0; k < kCyclesPerBit; ++k) {
+                clock.AdvanceMs(kCycleMs);
+                r.Record({0, 0, static_cast<std::uint16_t>(bit)});
+            }
+    };
+    const auto frame = [](std::uint8_t byte) {
+        std::vector<int> bits = {1, 1, 0};  // idle, start bit
+        for (int k = 0; k < 8; ++k)
+            bits.push_back((byte >> k) & 1);
+        bits.insert(bits.end(), {1, 1});  // stop bit, idle
+        return bits;
+    };
+    {
+        auto recorder = Create();
+        recorder->BeginSection("d", "s", kCycleMs * 1000);
+        send(*recorder, frame('H'));
+        recorder->EndSection();
+        clock.AdvanceMs(2000);
+        recorder->BeginSection("d", "s", kCycleMs * 1000);
+        send(*recorder, frame('i'));
+    }
+    const std::string decode = "sigrok-cli -I vcd -i " + Quote(PathOf("pins.vcd")) + " -P uart:rx=GPIOL0:baudrate=2 -A uart";
+    const CommandRun data = RunCommand(decode + "=rx-data");
+    ASSERT_EQ(data.status, 0) << data.output;
+    EXPECT_EQ(data.output, "uart-1: 48\nuart-1: 69\n");
+    const CommandRun all = RunCommand(decode);
+    EXPECT_EQ(all.output.find("rror"), std::string::npos) << all.output;
+    EXPECT_EQ(all.output.find("Frame"), std::string::npos) << all.output;
+}
 
 TEST_F(Viewers, SquareWaveOnTheSimulatedChipHasItsEdgesAtTheirTimes)
 {

@@ -217,11 +217,12 @@ TEST_F(RecordedWindow, EveryOpenIsASectionOnDiskAfterItsCloseOrItsFailure)
     VcdFile file = ReadVcd(m_path);
     ASSERT_EQ(file.error, "");
     EXPECT_EQ(file.comments.at(0), "device \"Sim loopback\" serial \"L1\"");
-    ASSERT_EQ(file.changes.at("open").size(), 3u);  // 0, 1, 0
-    const std::uint64_t firstTick = file.changes.at("GPIOL1").at(1).first;
+    EXPECT_EQ(file.timescale, "1 ms");                // ten steps to the cycle
+    ASSERT_EQ(file.changes.at("open").size(), 2u);  // 1 from the first cycle, 0
+    const std::uint64_t firstTick = file.times.front();
     EXPECT_EQ(ValueAt(file, "GPIOL1_drive", firstTick), '1');
-    EXPECT_EQ(ValueAt(file, "GPIOH1", firstTick), '1');  // through the loopback
-    EXPECT_EQ(ValueAt(file, "GPIOH1_drive", firstTick), 'z');
+    EXPECT_EQ(ValueAt(file, "GPIOH1", firstTick), '1');        // through the loopback
+    EXPECT_EQ(ValueAt(file, "GPIOH1_drive", firstTick), '1');  // an input: its level
 
     // A second Open, ended by the chip leaving the bus: the failure closes the section too.
     Open("Sim loopback");
@@ -234,9 +235,10 @@ TEST_F(RecordedWindow, EveryOpenIsASectionOnDiskAfterItsCloseOrItsFailure)
     file = ReadVcd(m_path);
     ASSERT_EQ(file.error, "");
     const auto& open = file.changes.at("open");
-    ASSERT_EQ(open.size(), 5u);
+    ASSERT_EQ(open.size(), 4u);
     EXPECT_EQ(open.back().second, '0');
-    EXPECT_EQ(ValueAt(file, "GPIOL1", open.back().first), 'x');
+    EXPECT_EQ(ValueAt(file, "gap", open.back().first), '1');
+    EXPECT_EQ(ValueAt(file, "GPIOL1", open.back().first), '1');  // the last level read, kept
 }
 
 #ifndef _WIN32

@@ -84,7 +84,8 @@ finish loopback
 recorded() {
   local file=$work/$1.vcd
   grep -q '^\$enddefinitions \$end$' "$file" || { echo "$1: no VCD header"; exit 1; }
-  [ "$(grep -c '^[01]!$' "$file")" -eq 3 ] || { echo "$1: not one Open: $(grep '^[01]!$' "$file" | tr '\n' ' ')"; exit 1; }
+  # open starts at 1 with the first cycle's values and goes to 0 at the Close.
+  [ "$(grep '^[01]!$' "$file" | tr '\n' ' ')" = '1! 0! ' ] || { echo "$1: not one Open: $(grep '^[01]!$' "$file" | tr '\n' ' ')"; exit 1; }
   [ "$(grep '^[01]!$' "$file" | tail -1)" = '0!' ] || { echo "$1: the Open was not ended"; exit 1; }
   [[ "$(tail -1 "$file")" =~ ^#[0-9]+$ ]] || { echo "$1: no closing time: $(tail -1 "$file")"; exit 1; }
   if command -v sigrok-cli >/dev/null; then
