@@ -3,54 +3,78 @@
 #include "driver/PrintableText.h"
 #include "driver/table/DriverOptions.h"
 
-#include <string_view>
+#include <vector>
 
 namespace {
 
-// Both "--name=VALUE" and "--name VALUE"; the last one counts. False when `argv[i]` is not the option.
-bool TakeValue(int argc, const char* const* argv, int& i, std::string_view name, std::string_view& value)
+struct WindowOptions {
+    OptionDecl fastExchange{.longName = "fast-exchange",
+                            .help = "exchange the pins in one write and one read with Send Immediate,\n"
+                                    "and send it after each sync byte at Open\n"
+                                    "(changes the bytes on the wire; off by default)"};
+    OptionDecl record{
+        .longName = "record",
+        .argument = "FILE",
+        .help = "record every pin cycle of every Open to FILE (VCD, 1 ms steps)",
+        .needs = "a file name",
+        .check = [](const std::string& path) -> std::string { return path.empty() ? "--record needs a file name" : ""; }};
+    OptionDecl timescale{.longName = "timescale",
+                         .argument = "STEP",
+                         .help = "the recording's time step: 1, 10 or 100 of s, ms, us, ns, ps",
+                         .check = [](const std::string& step) -> std::string {
+                             if (VcdTimescale::Parse(step))
+                                 return "";
+                             return "--timescale takes 1, 10 or 100 of s, ms, us, ns or ps, such as 1ms, not '" +
+                                    PrintableText(step) + "'";
+                         }};
+    OptionDecl watchDevices{.longName = "watch-devices",
+                            .help = "keep the device list current while no device is open, as\n"
+                                    "devices are plugged in and out (off by default; F5 or the\n"
+                                    "window menu's Rescan devices lists again at any time)"};
+    OptionDecl help{.shortName = 'h', .longName = "help", .help = "show this help and exit"};
+    OptionDecl version{.longName = "version", .help = "show the version and exit"};
+    std::vector<const OptionDecl*> all;
+
+    WindowOptions()
+    {
+        const auto driver = DriverOptionDecls();
+        all.assign(driver.begin(), driver.end());
+        all.insert(all.end(), {&fastExchange, &record, &timescale, &watchDevices, &help, &version});
+    }
+};
+
+const WindowOptions& Options()
 {
-    const std::string_view arg = argv[i];
-    if (arg == name) {
-        value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
-        return true;
-    }
-    if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') {
-        value = arg.substr(name.size() + 1);
-        return true;
-    }
-    return false;
+    static const WindowOptions options;
+    return options;
 }
 
 }  // namespace
 
+std::span<const OptionDecl* const> WindowOptionDecls() { return Options().all; }
+
 CommandLine ParseCommandLine(int argc, const char* const* argv)
 {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const WindowOptions& o = Options();
+    const ParsedLine parsed = ParseLine(args, o.all, {.unknown = "unknown argument", .operands = false});
     CommandLine line;
-    for (int i = 1; i < argc && line.error.empty(); ++i) {
-        const std::string_view arg = argv[i];
-        if (TakeDriverOption(argc, argv, i, line.driver, line.error))
+    line.error = parsed.error;
+    for (const GivenOption& given : parsed.options) {
+        if (TakeDriverChoice(given, line.driver))
             continue;
-        if (arg == "--help" || arg == "-h")
-            line.help = true;
-        else if (arg == "--version")
-            line.version = true;
-        else if (arg == "--fast-exchange")
+        if (given.option == &o.fastExchange)
             line.fastExchange = true;
-        else if (arg == "--watch-devices")
+        else if (given.option == &o.record)
+            line.recordPath = given.value;  // the last one counts
+        else if (given.option == &o.timescale)
+            line.timescale = VcdTimescale::Parse(given.value);
+        else if (given.option == &o.watchDevices)
             line.watchDevices = true;
-        else if (std::string_view value; TakeValue(argc, argv, i, "--record", value)) {
-            if (value.empty())
-                line.error = "--record needs a file name";
-            else
-                line.recordPath = value;
-        } else if (TakeValue(argc, argv, i, "--timescale", value)) {
-            line.timescale = VcdTimescale::Parse(value);
-            if (!line.timescale)
-                line.error = "--timescale takes 1, 10 or 100 of s, ms, us, ns or ps, such as 1ms, not '" +
-                             PrintableText(std::string(value)) + "'";
-        } else
-            line.error = "unknown argument '" + PrintableText(std::string(arg)) + "'";  // goes to a terminal
+        else if (given.option == &o.help)
+            line.help = true;
+        else if (given.option == &o.version)
+            line.version = true;
     }
     return line;
 }
@@ -61,19 +85,7 @@ std::string UsageText(const std::string& program)
            " [OPTION]...\n"
            "Test the 16 MPSSE GPIO pins of an FTDI USB chip (FT232H, FT2232H).\n"
            "\n" +
-           DriverOptionsUsage() +
-           "  --fast-exchange    exchange the pins in one write and one read with Send Immediate,\n"
-           "                     and send it after each sync byte at Open\n"
-           "                     (changes the bytes on the wire; off by default)\n"
-           "  --record=FILE      record every pin cycle of every Open to FILE (VCD, 1 ms steps)\n"
-           "  --timescale=STEP   the recording's time step: 1, 10 or 100 of s, ms, us, ns, ps\n"
-           "  --watch-devices    keep the device list current while no device is open, as\n"
-           "                     devices are plugged in and out (off by default; F5 or the\n"
-           "                     window menu's Rescan devices lists again at any time)\n"
-           "  -h, --help         show this help and exit\n"
-           "  --version          show the version and exit\n"
-           "\n" +
-           DefaultDriverText() +
+           OptionsUsage(Options().all, 2, 25) + "\n" + DefaultDriverText() +
            "Outputs that read back other than they drive are marked in the window for 2 s (always on;\n"
            "the mark changes nothing the program sends).\n"
            "The exit status is 2 when the arguments are wrong, the driver asked for cannot be used\n"

@@ -1,6 +1,7 @@
 #include "Cli.h"
 #include "PinvaneVersion.h"
 
+#include "Commands.h"
 #include "Verbs.h"
 #include "driver/FtException.h"
 #include "driver/ListedDetails.h"
@@ -13,24 +14,6 @@
 namespace cli {
 
 namespace {
-
-int Dispatch(CSession& session, std::istream& in)
-{
-    const std::string& verb = session.options.verb;
-    if (verb == "detect")
-        return Detect(session);
-    if (verb == "info")
-        return Info(session);
-    if (verb == "get")
-        return Get(session);
-    if (verb == "set")
-        return Set(session);
-    if (verb == "mon")
-        return Mon(session);
-    if (verb == "run")
-        return Run(session, in);
-    return Probe(session);
-}
 
 // A failed open that the backend knows was refused for access is exit 5; any other failure 1.
 int StatusOfFailure(const CFtException& failure)
@@ -46,14 +29,14 @@ int StatusOfFailure(const CFtException& failure)
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err, IFtDriver* driver)
 {
     const Options options = ParseOptions(args);
-    COutput output(out, err, options.json);
+    COutput output(out, err, options.Has("json"));
     if (!options.error.empty()) {
         output.Message(PrintableText(options.error));  // it may quote an argument
         err << "Try 'pinvane-cli --help' for more information.\n";
         return kExitUsage;
     }
     if (options.help) {
-        out << UsageText();
+        out << (options.verb.empty() ? UsageText() : VerbUsageText(options.verb));
         return kExitDone;
     }
     if (options.version) {
@@ -76,11 +59,11 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     if (driver != nullptr)
         installed.emplace(*driver);
 
-    CSession session(options, output);
+    CSession session(options, output, in);
     if (!chosen.name.empty())
         session.driverName = chosen.name;
     try {
-        return Dispatch(session, in);
+        return FindVerb(options.verb)->run(session);
     } catch (CFtException* raised) {
         // Owned at once, so that nothing leaks whatever reporting it does.
         const std::unique_ptr<CFtException> failure(raised);

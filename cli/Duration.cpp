@@ -29,3 +29,26 @@ std::optional<std::uint64_t> ParseDuration(std::string_view text)
 }
 
 }  // namespace cli
+
+namespace cli {
+
+std::optional<std::vector<std::uint64_t>> ParseDurations(std::string_view text, std::string_view* fault)
+{
+    std::vector<std::uint64_t> periods;
+    for (;;) {
+        const std::size_t comma = text.find(',');
+        const std::string_view piece = text.substr(0, comma);
+        const auto micros = ParseDuration(piece);
+        if (!micros) {
+            if (fault != nullptr)
+                *fault = piece;
+            return std::nullopt;
+        }
+        periods.push_back(*micros);
+        if (comma == std::string_view::npos)
+            return periods;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+}  // namespace cli

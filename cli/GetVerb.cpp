@@ -15,7 +15,7 @@ void PrintLevels(CSession& session, const std::vector<int>& pins, const std::vec
         const std::string name = i < names.size() ? names[i] : PinName(pins[i]);
         if (!line.empty())
             line += ' ';
-        if (session.options.numeric)
+        if (session.options.Has("numeric"))
             line += high ? "1" : "0";
         else
             line += "\"" + PrintableText(name) + "\"=" + (high ? "active" : "inactive");

@@ -44,7 +44,9 @@ std::string WallTime(bool utc)
 class CEdgePrinter final : public IReadingSink {
 public:
     CEdgePrinter(CSession& session, std::vector<int> pins, std::vector<std::string> names)
-        : m_session(session), m_pins(std::move(pins)), m_names(std::move(names))
+        : m_session(session), m_pins(std::move(pins)), m_names(std::move(names)),
+          m_initialState(session.options.Has("initial-state")), m_edges(session.options.Text("edges").value_or("both")),
+          m_format(session.options.Text("format")), m_numEvents(session.options.Number("num-events"))
     {
     }
 
@@ -52,7 +54,7 @@ public:
     {
         if (!m_previous) {
             m_previous = reading.levels;
-            if (m_session.options.initialState)
+            if (m_initialState)
                 PrintLevels(m_session, m_pins, m_names, reading.levels, reading.micros);
             return;
         }
@@ -63,15 +65,14 @@ public:
             if (((changed >> pin) & 1u) == 0)
                 continue;
             const bool rising = (reading.levels >> pin) & 1u;
-            const std::string& edges = m_session.options.edges;
-            if ((rising && edges == "falling") || (!rising && edges == "rising"))
+            if ((rising && m_edges == "falling") || (!rising && m_edges == "rising"))
                 continue;
             Print(i, rising, reading.micros);
             ++m_events;
         }
     }
 
-    bool Done() const { return m_session.options.numEvents && m_events >= *m_session.options.numEvents; }
+    bool Done() const { return m_numEvents && m_events >= *m_numEvents; }
     std::uint64_t Events() const { return m_events; }
 
 private:
@@ -86,11 +87,11 @@ private:
                               {"value", rising ? 1 : 0}});
         if (m_session.out.Json())
             return;
-        if (!m_session.options.format) {
+        if (!m_format) {
             m_session.out.Line(Seconds(micros) + "\t" + (rising ? "rising" : "falling") + "\t\"" + PrintableText(name) + "\"");
             return;
         }
-        const std::string& format = *m_session.options.format;
+        const std::string& format = *m_format;
         std::string line;
         for (std::size_t k = 0; k < format.size(); ++k) {
             if (format[k] != '%' || k + 1 == format.size()) {
@@ -137,6 +138,10 @@ private:
     CSession& m_session;
     std::vector<int> m_pins;
     std::vector<std::string> m_names;
+    const bool m_initialState;
+    const std::string m_edges;
+    const std::optional<std::string> m_format;
+    const std::optional<std::uint64_t> m_numEvents;
     std::optional<std::uint16_t> m_previous;
     std::uint64_t m_events = 0;
 };
@@ -164,19 +169,21 @@ int Mon(CSession& session)
     // is finished however mon ends: a stop, an edge count, a driver failure.
     std::unique_ptr<CVcdRecorder> recorder;
     std::optional<CVcdSink> vcd;
-    if (session.options.vcdPath) {
+    if (const auto vcdPath = session.options.Text("vcd")) {
         session.Device();  // no such device: no file either
         std::string error;
-        recorder = CVcdRecorder::Create(*session.options.vcdPath, session.driverName, error);
+        recorder = CVcdRecorder::Create(*vcdPath, session.driverName, error);
         if (!recorder)
             throw CliExit{kExitUsage, error};
         vcd.emplace(*recorder);
         sinks.push_back(&*vcd);
     }
 
+    const std::optional<std::uint64_t> idleMicros = session.options.Micros("idle-timeout");
+    const std::uint64_t periodMicros = session.options.Micros("period").value_or(0);  // 0: as fast as it goes
     CPinChannel channel = session.Open();  // watching drives nothing: every pin stays an input
     if (recorder)
-        recorder->BeginSection(session.Device().description, session.Device().serial, session.options.periodMicros);
+        recorder->BeginSection(session.Device().description, session.Device().serial, periodMicros);
     std::uint64_t lastEdge = Clock().NowMicros();
     std::uint64_t eventsBefore = 0;
     while (!StopRequested() && !printer.Done()) {
@@ -187,12 +194,12 @@ int Mon(CSession& session)
         if (printer.Events() != eventsBefore) {
             eventsBefore = printer.Events();
             lastEdge = reading.micros;
-        } else if (session.options.idleMicros && reading.micros - lastEdge >= *session.options.idleMicros) {
+        } else if (idleMicros && reading.micros - lastEdge >= *idleMicros) {
             break;
         }
-        if (session.options.periodMicros > 0) {
+        if (periodMicros > 0) {
             const std::uint64_t spent = Clock().NowMicros() - started;
-            if (spent < session.options.periodMicros && !WaitMicros(session.options.periodMicros - spent))
+            if (spent < periodMicros && !WaitMicros(periodMicros - spent))
                 break;
         }
     }

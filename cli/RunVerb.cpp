@@ -72,15 +72,15 @@ StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel,
     return StepEnd::Ok;
 }
 
-int Run(CSession& session, std::istream& standardInput)
+int Run(CSession& session)
 {
-    if (session.options.interactive)
-        return RunInteractive(session, standardInput);
+    if (session.options.Has("interactive"))
+        return RunInteractive(session, session.in);
     const std::string& path = session.options.operands.front();
     const ChipInfo& chip = session.Device().chip;
     std::vector<ScriptStep> steps;
     if (path == "-") {
-        steps = ParseScript(standardInput, "-", chip);
+        steps = ParseScript(session.in, "-", chip);
     } else {
         std::ifstream file(path);
         if (!file)

@@ -31,7 +31,7 @@ const ListedDevice& CSession::Device()
     if (m_chosen)
         return *m_chosen;
     m_devices = ListAll();
-    const DeviceChoice choice = ChooseDevice(m_devices, options.device);
+    const DeviceChoice choice = ChooseDevice(m_devices, options.Text("device"));
     if (choice.device == nullptr)
         throw CliExit{choice.status, choice.error};
     m_chosen = *choice.device;

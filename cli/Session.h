@@ -7,6 +7,7 @@
 #include "driver/FtDevice.h"
 
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,7 +40,7 @@ private:
 
 class CSession {
 public:
-    CSession(const Options& options, COutput& output) : options(options), out(output) {}
+    CSession(const Options& options, COutput& output, std::istream& input) : options(options), out(output), in(input) {}
 
     // The device -d names, from a fresh listing. CliExit when none or several fit.
     const ListedDevice& Device();
@@ -50,6 +51,7 @@ public:
 
     const Options& options;
     COutput& out;
+    std::istream& in;                       // standard input, for run -
     std::string driverName = "in-process";  // the backend in use, as the start-up line names it
 
 private:

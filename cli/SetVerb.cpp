@@ -37,7 +37,8 @@ int Set(CSession& session)
     channel.driven = driven;
     int mismatches = ReportMismatches(session, channel, channel.Exchange());
 
-    const auto& periods = session.options.toggleMicros;
+    const std::vector<std::uint64_t> periods = session.options.MicrosList("toggle");
+    const std::optional<std::uint64_t> hold = session.options.Micros("hold-period");
     if (!periods.empty()) {
         // gpioset's toggling: after each period the outputs change level; a last period of 0
         // ends the sequence, any other repeats it until a stop.
@@ -54,10 +55,10 @@ int Set(CSession& session)
                 mismatches += ReportMismatches(session, channel, channel.Exchange());
             }
         } while (repeat && running);
-        if (!repeat && session.options.holdMicros)
-            WaitMicros(*session.options.holdMicros);
-    } else if (session.options.holdMicros) {
-        WaitMicros(*session.options.holdMicros);
+        if (!repeat && hold)
+            WaitMicros(*hold);
+    } else if (hold) {
+        WaitMicros(*hold);
     } else {
         WaitForStop();
     }

@@ -1,19 +1,13 @@
 #pragma once
-// One function per verb; each returns the exit status. Driver failures are raised (CFtException),
-// other ends thrown as CliExit; RunCli reports both.
+// What several verbs share. Each verb is one function `int Foo(CSession&)` in FooVerb.cpp, declared
+// with its options in Commands.cpp; it returns the exit status. Driver failures are raised
+// (CFtException), other ends thrown as CliExit; RunCli reports both.
 #include "Session.h"
 
 namespace cli {
 
-int Detect(CSession& session);
-int Info(CSession& session);
-int Get(CSession& session);
-int Set(CSession& session);
-int Mon(CSession& session);
-int Run(CSession& session, std::istream& standardInput);
 // run -i: opens, then runs each line of standard input as it arrives and answers it at once.
 int RunInteractive(CSession& session, std::istream& standardInput);
-int Probe(CSession& session);
 
 // Shared by get, set, run: the levels of the pins in gpioget's shape and as one JSON object.
 void PrintLevels(CSession& session, const std::vector<int>& pins, const std::vector<std::string>& names, std::uint16_t levels,

@@ -3,56 +3,65 @@
 #include "driver/PrintableText.h"
 
 #include <algorithm>
-#include <string_view>
+#include <array>
 
-bool TakeDriverOption(int argc, const char* const* argv, int& i, DriverChoice& choice, std::string& error)
-{
-    constexpr std::string_view driverEq = "--driver=";
-    constexpr std::string_view simulateEq = "--simulate=";
+namespace {
 
-    const std::string_view arg = argv[i];
-    if (arg == "--simulate") {
-        // The last choice counts, so a bare --simulate after --simulate=FILE is the built-in scenario.
-        choice = DriverChoice{"sim", ""};
-    } else if (arg.starts_with(simulateEq)) {
-        choice = DriverChoice{"sim", std::string(arg.substr(simulateEq.size()))};
-        if (choice.scenarioPath.empty())
-            error = "--simulate= needs a scenario file";
-    } else if (arg == "--driver" || arg.starts_with(driverEq)) {
-        // Both "--driver=NAME" and "--driver NAME", as with other long options.
-        std::string_view name;
-        if (arg != "--driver")
-            name = arg.substr(driverEq.size());
-        else if (i + 1 < argc)
-            name = argv[++i];
-        if (name.empty())
-            error = "--driver needs a name (" + DriverNameList() + ")";
-        else if (FindDriverRow(name) == nullptr)
-            error = "unknown driver '" + PrintableText(std::string(name)) + "' (use " + DriverNameList() + ")";
-        else
-            choice = DriverChoice{std::string(name), ""};
-    } else {
-        return false;
+struct DriverDecls {
+    OptionDecl driver;
+    OptionDecl simulate;
+    std::array<const OptionDecl*, 2> all{&driver, &simulate};
+
+    DriverDecls()
+    {
+        driver.longName = "driver";
+        driver.argument = "NAME";
+        driver.help = "use this driver:";
+        for (const DriverRow* row : DriverRows()) {
+            std::string name = row->name;
+            name.resize(std::max<std::size_t>(name.size() + 1, 9), ' ');
+            driver.help += "\n  " + name + row->summary;
+        }
+        driver.needs = "a name (" + DriverNameList() + ")";
+        driver.check = [needs = driver.needs](const std::string& name) -> std::string {
+            if (name.empty())
+                return "--driver needs " + needs;
+            if (FindDriverRow(name) == nullptr)
+                return "unknown driver '" + PrintableText(name) + "' (use " + DriverNameList() + ")";
+            return "";
+        };
+
+        simulate.longName = "simulate";
+        simulate.argument = "FILE";
+        simulate.optionalArgument = true;
+        simulate.help = "use the simulated chip, with a scenario file or the built-in one";
+        simulate.check = [](const std::string& path) -> std::string {
+            return path.empty() ? "--simulate= needs a scenario file" : "";
+        };
     }
-    return true;
+};
+
+const DriverDecls& Decls()
+{
+    static const DriverDecls decls;
+    return decls;
 }
 
-std::string DriverOptionsUsage(std::size_t indent, std::size_t text)
+}  // namespace
+
+std::span<const OptionDecl* const> DriverOptionDecls() { return Decls().all; }
+
+bool TakeDriverChoice(const GivenOption& given, DriverChoice& choice)
 {
-    const auto option = [&](const std::string& name, const std::string& what) {
-        std::string line(indent, ' ');
-        line += name;
-        line.resize(std::max(line.size() + 2, text), ' ');
-        return line + what + "\n";
-    };
-    std::string usage = option("--driver=NAME", "use this driver:");
-    for (const DriverRow* row : DriverRows()) {
-        std::string name = row->name;
-        name.resize(std::max<std::size_t>(name.size() + 1, 9), ' ');
-        usage += std::string(text + 2, ' ') + name + row->summary + "\n";
-    }
-    usage += option("--simulate[=FILE]", "use the simulated chip, with a scenario file or the built-in one");
-    return usage;
+    // By name, so that a program may keep copies of the declarations among its own.
+    if (given.option->longName == Decls().driver.longName)
+        choice = DriverChoice{given.value, ""};
+    else if (given.option->longName == Decls().simulate.longName)
+        // The last choice counts, so a bare --simulate after --simulate=FILE is the built-in scenario.
+        choice = DriverChoice{"sim", given.value};
+    else
+        return false;
+    return true;
 }
 
 std::string DefaultDriverText()

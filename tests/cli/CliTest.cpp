@@ -1,7 +1,9 @@
 // pinvane-cli's verbs on the simulated chip, run in-process on a virtual clock.
 #include "cli/Cli.h"
 #include "PinvaneVersion.h"
+#include "cli/Commands.h"
 #include "cli/Duration.h"
+#include "cli/Options.h"
 #include "cli/Stop.h"
 #include "driver/VirtualClock.h"
 #include "sim/Bench.h"
@@ -13,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -471,6 +475,96 @@ TEST_F(Cli, UsageErrorsAreStatusTwo)
     }
     EXPECT_EQ(Run({"--help"}).status, 0);
     EXPECT_EQ(Run({"--version"}).out, "pinvane-cli " PINVANE_VERSION_TEXT "\n");
+}
+
+// getopt_long's conventions, as libgpiod's tools have them, for every option of the table.
+TEST(CliCommandLine, FollowsGetoptConventions)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string verb;
+        std::vector<std::string> operands;
+        std::map<std::string, std::vector<std::string>, std::less<>> given;
+    } cases[] = {
+        {{"mon", "--num-events=2", "L0"}, "mon", {"L0"}, {{"num-events", {"2"}}}},
+        {{"mon", "--num-events", "2", "L0"}, "mon", {"L0"}, {{"num-events", {"2"}}}},
+        {{"mon", "-n2"}, "mon", {}, {{"num-events", {"2"}}}},
+        // Bundled flags, the last of them taking its value attached or from the next argument.
+        {{"mon", "-In", "2"}, "mon", {}, {{"initial-state", {""}}, {"num-events", {"2"}}}},
+        {{"mon", "-Ierising"}, "mon", {}, {{"initial-state", {""}}, {"edges", {"rising"}}}},
+        // Options anywhere, before the verb too; "--" ends them; "-" is an operand.
+        {{"-d", "0", "get", "L0", "--numeric"}, "get", {"L0"}, {{"device", {"0"}}, {"numeric", {""}}}},
+        {{"get", "--", "--numeric", "-d"}, "get", {"--numeric", "-d"}, {}},
+        {{"run", "-"}, "run", {"-"}, {}},
+        // A value that looks like an option is the value.
+        {{"-d", "--json", "info"}, "info", {}, {{"device", {"--json"}}}},
+        {{"set", "-t", "10,0", "-t10ms", "L0=1"}, "set", {"L0=1"}, {{"toggle", {"10,0", "10ms"}}}},
+    };
+    for (const auto& c : cases) {
+        const cli::Options o = cli::ParseOptions(c.args);
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(o.verb, c.verb);
+        EXPECT_EQ(o.operands, c.operands);
+        EXPECT_EQ(o.given, c.given);
+    }
+    const cli::Options toggled = cli::ParseOptions({"set", "-t", "10,0", "-t", "5ms,1s", "L0=1"});
+    EXPECT_EQ(toggled.MicrosList("toggle"), (std::vector<std::uint64_t>{5'000, 1'000'000}));  // the last counts
+    EXPECT_THROW(toggled.Has("tooggle"), std::logic_error);
+    const cli::Options simulated = cli::ParseOptions({"--driver=sim", "get", "--simulate=bench.toml"});
+    EXPECT_EQ(simulated.driver.name, "sim");
+    EXPECT_EQ(simulated.driver.scenarioPath, "bench.toml");
+
+    const std::pair<std::vector<std::string>, std::string> faults[] = {
+        {{"get", "--json=yes"}, "--json takes no value"},
+        {{"mon", "-Ix"}, "unknown option '-x'"},
+        {{"mon", "-Ien", "rising"}, "invalid edges 'n' (rising, falling or both)"},  // the rest of -e... is its value
+        {{"mon", "-I", "-n"}, "--num-events needs a value"},
+        {{"set", "-t", "10,x", "L0=1"}, "invalid period 'x' for --toggle (a number of ms, or with us, ms, s or m)"},
+        {{"--num-ev=2", "mon"}, "unknown option '--num-ev=2'"},  // no abbreviations: a new option breaks none
+    };
+    for (const auto& [args, error] : faults)
+        EXPECT_EQ(cli::ParseOptions(args).error, error);
+}
+
+// -h and -v on every verb; the help of a verb is its own options, and every option the table gives it.
+TEST_F(Cli, EveryVerbHasItsHelpAndTheVersion)
+{
+    for (const cli::Verb& verb : cli::Verbs()) {
+        SCOPED_TRACE(verb.name);
+        const Result version = Run({verb.name, "-v"});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "pinvane-cli " PINVANE_VERSION_TEXT "\n");
+        const Result help = Run({verb.name, "-h"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.starts_with(std::string("Usage: pinvane-cli ") + verb.name + " ")) << help.out;
+        for (const cli::CliOption& option : cli::CliOptions())
+            EXPECT_EQ(help.out.find(option.decl.Names() + "  ") != std::string::npos, option.TakenBy(verb.name))
+                << option.decl.longName;
+    }
+    EXPECT_EQ(Run({"--help"}).out, cli::UsageText());
+}
+
+// Each name means one thing whatever the verb, so that options may stand before the verb.
+TEST(CliDeclarations, NamesAreUniqueAndEveryVerbNamedExists)
+{
+    std::set<std::string> longNames;
+    std::set<char> shortNames;
+    for (const cli::CliOption& option : cli::CliOptions()) {
+        EXPECT_TRUE(longNames.insert(option.decl.longName).second) << option.decl.longName;
+        if (option.decl.shortName != '\0') {
+            EXPECT_TRUE(shortNames.insert(option.decl.shortName).second) << option.decl.shortName;
+        }
+        EXPECT_FALSE(option.decl.help.empty()) << option.decl.longName;
+        std::istringstream verbs(option.verbs.starts_with('-') ? option.verbs.substr(1) : option.verbs);
+        for (std::string verb; verbs >> verb;)
+            EXPECT_NE(cli::FindVerb(verb), nullptr) << option.decl.longName << " names " << verb;
+    }
+    std::set<std::string> verbs;
+    for (const cli::Verb& verb : cli::Verbs()) {
+        EXPECT_TRUE(verbs.insert(verb.name).second) << verb.name;
+        EXPECT_NE(verb.run, nullptr) << verb.name;
+    }
 }
 
 TEST(CliDuration, ParsesLibgpiodPeriods)

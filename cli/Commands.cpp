@@ -1,0 +1,220 @@
+#include "Commands.h"
+
+#include "Duration.h"
+#include "Options.h"
+#include "driver/table/DriverOptions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <sstream>
+#include <vector>
+
+namespace cli {
+
+// The verbs, each in its own file.
+int Detect(CSession& session);
+int Info(CSession& session);
+int Get(CSession& session);
+int Set(CSession& session);
+int Mon(CSession& session);
+int Run(CSession& session);
+int Probe(CSession& session);
+
+namespace {
+
+std::string RunOperands(const Options& o)
+{
+    if (o.Has("interactive")) {
+        if (o.operands.empty() || (o.operands.size() == 1 && o.operands[0] == "-"))
+            return "";
+        return "run -i reads its lines from standard input; it takes no script file";
+    }
+    return o.operands.size() == 1 ? "" : "run needs one script file, or - for standard input";
+}
+
+// In the order --help and the errors list them.
+const Verb kVerbs[] = {
+    {"detect", "", "list the devices", Detect},
+    {"info", "", "the chip's pins, their names and what each group can do", Info},
+    {"get", "[PIN]...", "read the pins (all 16 when none is named)", Get, 0, kAnyNumber},
+    {"set", "PIN=VALUE...",
+     "drive pins (1/0, high/low, on/off, active/inactive; in = input)\nand hold them until SIGINT or SIGTERM", Set, 1, kAnyNumber,
+     "set needs at least one PIN=VALUE"},
+    {"mon", "[PIN]...", "print one line per edge of the pins", Mon, 0, kAnyNumber},
+    {"run", "SCRIPT|-",
+     "run a board test script (set, get, expect, wait, toggle);\nwith -i, each line of standard input as it arrives, answering "
+     "each",
+     Run, 1, 1, nullptr, RunOperands},
+    {"probe", "[PIN]...", "walking one and walking zero: stuck and tied pins", Probe, 0, kAnyNumber},
+};
+
+using Check = std::function<std::string(const std::string&)>;
+
+std::string InvalidPeriod(std::string_view value, const std::string& option)
+{
+    return "invalid period '" + std::string(value) + "' for " + option + " (a number of ms, or with us, ms, s or m)";
+}
+
+Check Period(const std::string& option)
+{
+    return [option](const std::string& value) { return ParseDuration(value) ? std::string() : InvalidPeriod(value, option); };
+}
+
+Check Periods(const std::string& option)
+{
+    return [option](const std::string& value) {
+        std::string_view fault;
+        return ParseDurations(value, &fault) ? std::string() : InvalidPeriod(fault, option);
+    };
+}
+
+Check Count(const std::string& noun)
+{
+    return [noun](const std::string& value) -> std::string {
+        std::uint64_t n = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (ec != std::errc() || end != value.data() + value.size() || n == 0)
+            return "invalid " + noun + " '" + value + "'";
+        return "";
+    };
+}
+
+Check OneOf(const std::string& noun, const std::vector<std::string>& choices)
+{
+    return [noun, choices](const std::string& value) -> std::string {
+        if (std::find(choices.begin(), choices.end(), value) != choices.end())
+            return "";
+        std::string list;
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i];
+        return "invalid " + noun + " '" + value + "' (" + list + ")";
+    };
+}
+
+Check FileName(const std::string& option)
+{
+    return [option](const std::string& value) -> std::string { return value.empty() ? option + " needs a file name" : ""; };
+}
+
+std::vector<CliOption> MakeOptions()
+{
+    std::vector<CliOption> options = {
+        {.decl = {.shortName = 'd',
+                  .longName = "device",
+                  .argument = "DEV",
+                  .help = "the device: its index (as detect prints it), its description,\n"
+                          "serial:TEXT, or usb:BUS-PORT (libftdi); needed when several are attached"},
+         .verbs = "-detect",
+         .refusal = "detect lists every device; it takes no --device"},
+        {.decl = {.longName = "json", .help = "JSON Lines on standard output, one object per line"}},
+    };
+    for (const OptionDecl* driver : DriverOptionDecls())
+        options.push_back({.decl = *driver});
+    const std::vector<CliOption> rest = {
+        {.decl = {.shortName = 'h', .longName = "help", .help = "show this help and exit"}},
+        {.decl = {.shortName = 'v', .longName = "version", .help = "show the version and exit"}},
+
+        {.decl = {.longName = "numeric", .help = "print 1 and 0 instead of active and inactive"}, .verbs = "get"},
+
+        {.decl = {.longName = "hold-period",
+                  .argument = "DUR",
+                  .help = "hold the pins this long, then exit",
+                  .check = Period("--hold-period")},
+         .verbs = "set"},
+        {.decl = {.shortName = 't',
+                  .longName = "toggle",
+                  .argument = "DUR[,DUR]...",
+                  .help = "toggle the outputs after each period; a last period of 0\n"
+                          "ends the program, else the sequence repeats",
+                  .check = Periods("--toggle")},
+         .verbs = "set"},
+
+        {.decl = {.longName = "period",
+                  .argument = "DUR",
+                  .help = "read the pins this often (default: as fast as the exchange goes)",
+                  .check = Period("--period")},
+         .verbs = "mon"},
+        {.decl = {.shortName = 'e',
+                  .longName = "edges",
+                  .argument = "EDGES",
+                  .help = "rising, falling or both (default)",
+                  .check = OneOf("edges", {"rising", "falling", "both"})},
+         .verbs = "mon"},
+        {.decl = {.shortName = 'F',
+                  .longName = "format",
+                  .argument = "FORMAT",
+                  .help = "%o pin number, %l name, %c device, %e 1 rising 2 falling, %E edge,\n"
+                          "%S seconds, %U UTC time, %L local time, %% a percent sign"},
+         .verbs = "mon"},
+        {.decl = {.shortName = 'I', .longName = "initial-state", .help = "print the levels before the first edge"},
+         .verbs = "mon"},
+        {.decl = {.shortName = 'n',
+                  .longName = "num-events",
+                  .argument = "N",
+                  .help = "exit after N edges",
+                  .check = Count("number of events")},
+         .verbs = "mon"},
+        {.decl = {.longName = "idle-timeout",
+                  .argument = "DUR",
+                  .help = "exit after DUR without an edge",
+                  .check = Period("--idle-timeout")},
+         .verbs = "mon"},
+        {.decl = {.longName = "vcd",
+                  .argument = "FILE",
+                  .help = "record every reading to FILE (VCD, 1 us steps), as the window does",
+                  .needs = "a file name",
+                  .check = FileName("--vcd")},
+         .verbs = "mon"},
+
+        {.decl = {.shortName = 'i',
+                  .longName = "interactive",
+                  .help = "open first, then run each line as it arrives and answer it at once"},
+         .verbs = "run"},
+    };
+    options.insert(options.end(), rest.begin(), rest.end());
+    return options;
+}
+
+}  // namespace
+
+bool CliOption::TakenBy(std::string_view verb) const
+{
+    std::string_view list = verbs;
+    const bool except = list.starts_with('-');
+    if (except)
+        list.remove_prefix(1);
+    if (list.empty())
+        return true;
+    std::istringstream words{std::string(list)};
+    for (std::string word; words >> word;) {
+        if (word == verb)
+            return !except;
+    }
+    return except;
+}
+
+std::span<const Verb> Verbs() { return kVerbs; }
+
+std::span<const CliOption> CliOptions()
+{
+    static const std::vector<CliOption> options = MakeOptions();
+    return options;
+}
+
+const Verb* FindVerb(std::string_view name)
+{
+    const auto verbs = Verbs();
+    const auto found = std::find_if(verbs.begin(), verbs.end(), [&](const Verb& verb) { return name == verb.name; });
+    return found == verbs.end() ? nullptr : &*found;
+}
+
+const CliOption* FindCliOption(std::string_view longName)
+{
+    const auto options = CliOptions();
+    const auto found =
+        std::find_if(options.begin(), options.end(), [&](const CliOption& option) { return option.decl.longName == longName; });
+    return found == options.end() ? nullptr : &*found;
+}
+
+}  // namespace cli
