@@ -21,6 +21,7 @@ struct WindowOptions {
     OptionDecl timescale{.longName = "timescale",
                          .argument = "STEP",
                          .help = "the recording's time step: 1, 10 or 100 of s, ms, us, ns, ps",
+                         .needs = "a time step",
                          .check = [](const std::string& step) -> std::string {
                              if (VcdTimescale::Parse(step))
                                  return "";

@@ -112,7 +112,7 @@ TEST(CommandLine, TimescaleTakesAStepReadersAccept)
         {{"--timescale", "1 ms"}, 1'000'000'000, ""},
         {{}, 0, ""},
         {{"--timescale=5ms"}, 0, "--timescale takes 1, 10 or 100 of s, ms, us, ns or ps, such as 1ms, not '5ms'"},
-        {{"--timescale"}, 0, "--timescale takes 1, 10 or 100 of s, ms, us, ns or ps, such as 1ms, not ''"},
+        {{"--timescale"}, 0, "--timescale needs a time step"},
     };
     for (const auto& c : cases) {
         const CommandLine line = Parse(c.args);
