@@ -24,6 +24,9 @@ macro(pinvane_backend_missing name reason)
   endif()
   set(${name}_BUILT OFF)
   set(${name}_NOTE "not built: ${reason} (${name}=${${name}})")
+  string(REGEX REPLACE "^PINVANE_" "" _pinvane_driver "${name}")
+  string(TOLOWER "${_pinvane_driver}" _pinvane_driver)
+  pinvane_driver_left_out(${_pinvane_driver} "${${name}_NOTE}")
 endmacro()
 
 # The vendor's D2XX library, loaded at run time through the platform's loader.

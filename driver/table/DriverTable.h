@@ -11,6 +11,10 @@
 // Every row, in the order the build added them.
 std::span<const DriverRow* const> DriverRows();
 
+// The drivers as the configure summary names them: the rows' names as the build registered them,
+// in the same order, then the backends this build left out.
+std::span<const char* const> DriverNamesOfTheBuild();
+
 // The row of that name, or null.
 const DriverRow* FindDriverRow(std::string_view name);
 

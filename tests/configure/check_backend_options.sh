@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The backend options at configure time, in scratch trees of the core alone: a backend asked for
 # with ON that cannot be built stops configure with the reason; left to AUTO it is not built and
-# the summary says why; OFF leaves it out and says so.
+# the summary says why; OFF leaves it out and says so. A driver row registered too late is an error.
 # Usage: check_backend_options.sh SOURCE_DIR SCRATCH_DIR
 set -uo pipefail
 source=$1
@@ -44,6 +44,18 @@ expect off "-- pinvane:   driver sim      built"
 # With the development files as installed, AUTO builds it.
 configure found || { echo "FAILED: AUTO with libftdi1" >&2; failed=1; }
 expect found "-- pinvane:   driver libftdi  built: libftdi1 "
+
+# A row that comes after driver/table made the table stops configure instead of going missing.
+cat >"$scratch/late-row.cmake" <<SCRIPT
+include("$source/cmake/DriverRows.cmake")
+set_property(GLOBAL PROPERTY PINVANE_DRIVER_TABLE_MADE TRUE)
+pinvane_driver_row(pinvane_null NullDriverRow.cpp kNullDriverRow null)
+SCRIPT
+if cmake -P "$scratch/late-row.cmake" >"$scratch/late-row.log" 2>&1; then
+  echo "FAILED: a late driver row passed" >&2
+  failed=1
+fi
+expect late-row "The driver row kNullDriverRow (null) comes after driver/table made the"
 
 [ $failed -eq 0 ] && rm -rf "$scratch"
 exit $failed

@@ -1,5 +1,8 @@
-// The man page has a section for every verb and an entry for every option, where its verbs are.
+// The documents agree with the declarations and the driver table: the man page has a section for
+// every verb and an entry for every option, where its verbs are; both man pages and README list
+// exactly the drivers that the build knows.
 #include "cli/Commands.h"
+#include "driver/table/DriverTable.h"
 
 #include <gtest/gtest.h>
 
@@ -75,16 +78,63 @@ std::vector<std::string> Undocumented(const std::string& page)
     return missing;
 }
 
-std::string Page()
+// A document of the build (the man pages) or of the source (README), or "" on a build that has
+// none (Windows).
+std::string Document(const std::string& name, bool generated)
 {
-#ifdef PINVANE_CLI_MAN_PAGE
-    std::ifstream file(PINVANE_CLI_MAN_PAGE);
+#ifdef PINVANE_GENERATED_DOCS
+    std::ifstream file(std::string(generated ? PINVANE_GENERATED_DOCS : PINVANE_SOURCE_DOCS) + name);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 #else
+    (void)name;
+    (void)generated;
     return "";
 #endif
+}
+
+std::string Page() { return Document("pinvane-cli.1", true); }
+
+// The lines of text from the first that starts with `from` up to the first after it that starts
+// with one of `to`.
+std::vector<std::string> Stretch(const std::string& text, const std::string& from, const std::vector<std::string>& to)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (inside && std::any_of(to.begin(), to.end(), [&](const std::string& end) { return line.starts_with(end); }))
+            break;
+        if (inside)
+            lines.push_back(line);
+        inside = inside || line.starts_with(from);
+    }
+    return lines;
+}
+
+// The drivers a man page's --driver entry names, one ".B name" line each.
+std::set<std::string> DriversOfManPage(const std::string& page)
+{
+    std::set<std::string> names;
+    for (const std::string& line : Stretch(page, ".BI \\-\\-driver= NAME", {".TP", ".SH", ".SS"})) {
+        if (line.starts_with(".B "))
+            names.insert(line.substr(3));
+    }
+    return names;
+}
+
+// README's Drivers section, one "- `name`: ..." item each.
+std::set<std::string> DriversOfReadme(const std::string& readme)
+{
+    std::set<std::string> names;
+    const std::regex item(R"(^- `([a-z0-9]+)`:)");
+    for (const std::string& line : Stretch(readme, "## Drivers", {"## "})) {
+        std::smatch match;
+        if (std::regex_search(line, match, item))
+            names.insert(match[1]);
+    }
+    return names;
 }
 
 }  // namespace
@@ -114,4 +164,33 @@ TEST(CliManPage, DocumentsEveryVerbAndOption)
               (Missing{"option --num-events", "option -n"}));
     EXPECT_EQ(edited({{".BI \\-\\-vcd= FILE\n", ".B record\n"}, {".SS get\n", ".SS get\n.TP\n.BI \\-\\-vcd= FILE\n"}}),
               Missing{"option --vcd"});
+}
+
+TEST(DriverDocs, EveryListOfDriversHasExactlyTheBuildsDrivers)
+{
+    // The configure summary's names are the rows' own.
+    const auto rows = DriverRows();
+    const auto known = DriverNamesOfTheBuild();
+    ASSERT_GE(known.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_STREQ(known[i], rows[i]->name);
+
+    const std::string window = Document("pinvane.1", true);
+    if (window.empty())
+        GTEST_SKIP() << "the man pages are built for Linux";
+    const std::set<std::string> drivers(known.begin(), known.end());
+    EXPECT_EQ(DriversOfManPage(Page()), drivers) << "pinvane-cli.1";
+    EXPECT_EQ(DriversOfManPage(window), drivers) << "pinvane.1";
+    EXPECT_EQ(DriversOfReadme(Document("README.md", false)), drivers) << "README.md";
+
+    // The window's synopsis names them too: ".IR d2xx | libftdi | sim ]".
+    std::string synopsis;
+    for (const char* name : known)
+        synopsis += (synopsis.empty() ? "" : " | ") + std::string(name);
+    EXPECT_NE(window.find(".IR " + synopsis + " ]"), std::string::npos) << synopsis;
+
+    // The checks see a driver that a list lacks.
+    std::string lacking = Page();
+    lacking.replace(lacking.find(".B sim\n"), 7, "");
+    EXPECT_FALSE(DriversOfManPage(lacking).contains("sim"));
 }
