@@ -78,9 +78,6 @@ FT_STATUS CLibFtdiChannel::Open(const std::string& text, bool bySerialNumber, st
     if (self->m_in == nullptr)
         return FT_INSUFFICIENT_RESOURCES;
     self->m_inBuffer.resize(kInTransferBytes);
-    self->SubmitIn();
-    if (self->m_failure != FT_OK)
-        return self->m_failure;
     channel = std::move(self);
     return FT_OK;
 }
@@ -101,6 +98,16 @@ void CLibFtdiChannel::Close()
     m_inFlight = false;
     ftdi_free(m_ftdi);
     m_ftdi = nullptr;
+}
+
+void CLibFtdiChannel::StartIn()
+{
+    // Not before the first read: until then the bring-up's reset and purge would only have
+    // to cancel it and submit it again, two more USB round trips each.
+    if (!m_inStarted) {
+        m_inStarted = true;
+        SubmitIn();
+    }
 }
 
 void CLibFtdiChannel::SubmitIn()
@@ -172,7 +179,8 @@ FT_STATUS CLibFtdiChannel::Reset()
     const int result = ftdi_usb_reset(m_ftdi);
     m_queue.Clear();
     m_failure = FT_OK;
-    SubmitIn();
+    if (m_inStarted)
+        SubmitIn();
     if (result != 0)
         return StatusFromFtdi(FtdiCall::Reset, result);
     return m_failure;
@@ -201,7 +209,8 @@ FT_STATUS CLibFtdiChannel::Purge(std::uint32_t mask)
         result = ftdi_tciflush(m_ftdi);
         m_queue.Clear();
         m_failure = FT_OK;
-        SubmitIn();
+        if (m_inStarted)
+            SubmitIn();
         if (result == 0)
             return m_failure;
     }
@@ -242,6 +251,7 @@ FT_STATUS CLibFtdiChannel::Write(const std::uint8_t* buffer, std::uint32_t lengt
 FT_STATUS CLibFtdiChannel::Read(std::uint8_t* buffer, std::uint32_t length, std::uint32_t& read)
 {
     read = 0;
+    StartIn();
     Poll(0);
     read = m_queue.Take(buffer, length);
     const std::uint64_t start = Clock().NowMicros();
@@ -265,6 +275,7 @@ FT_STATUS CLibFtdiChannel::Read(std::uint8_t* buffer, std::uint32_t length, std:
 FT_STATUS CLibFtdiChannel::QueueStatus(std::uint32_t& queued)
 {
     queued = 0;
+    StartIn();
     Poll(0);
     if (m_queue.Size() == 0 && m_failure != FT_OK)
         return m_failure;

@@ -1,6 +1,7 @@
 #pragma once
 // One opened interface of an FTDI chip: its libftdi context, a bulk IN transfer that is always
-// outstanding and feeds the receive queue, and the time-outs of the vendor driver's calls.
+// outstanding from the first read or queue query on and feeds the receive queue, and the
+// time-outs of the vendor driver's calls.
 #include "ReceiveQueue.h"
 #include "driver/FtTypes.h"
 
@@ -39,6 +40,7 @@ private:
     CLibFtdiChannel() = default;
 
     static void OnInTransfer(libusb_transfer* transfer);
+    void StartIn();
     void SubmitIn();
     // Cancels the IN transfer and waits for it to finish. False when it does not come back:
     // libusb still holds it, so it is not submitted again and the channel has failed.
@@ -48,6 +50,7 @@ private:
     ftdi_context* m_ftdi = nullptr;
     libusb_transfer* m_in = nullptr;
     std::vector<std::uint8_t> m_inBuffer;
+    bool m_inStarted = false;  // the IN transfer has been submitted once: resubmit it after a reset or purge
     bool m_inFlight = false;
     bool m_stopping = false;      // the IN transfer is being cancelled: do not resubmit
     FT_STATUS m_failure = FT_OK;  // sticky: the IN side has failed (device gone, cancel lost)
