@@ -132,7 +132,8 @@ std::vector<CliOption> MakeOptions()
 
         {.decl = {.longName = "period",
                   .argument = "DUR",
-                  .help = "read the pins this often (default: as fast as the exchange goes)",
+                  .help = "read the pins this often, 0 as fast as the exchange goes (default: as\n"
+                          "fast while the pins change, every 1 ms after 10 ms without a change)",
                   .check = Period("--period")},
          .verbs = "mon"},
         {.decl = {.shortName = 'e',

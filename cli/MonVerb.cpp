@@ -14,6 +14,12 @@ namespace cli {
 
 namespace {
 
+// Without --period, mon reads as fast as the exchange goes while the watched pins change, and
+// once a millisecond after 10 ms without a change: quiet pins cost little, and a wave keeps
+// every edge. --period=0 reads as fast as the exchange goes throughout.
+constexpr std::uint64_t kQuietAfterMicros = 10'000;
+constexpr std::uint64_t kQuietPeriodMicros = 1'000;
+
 std::string Seconds(std::uint64_t micros)
 {
     char text[32];
@@ -180,11 +186,17 @@ int Mon(CSession& session)
     }
 
     const std::optional<std::uint64_t> idleMicros = session.options.Micros("idle-timeout");
-    const std::uint64_t periodMicros = session.options.Micros("period").value_or(0);  // 0: as fast as it goes
+    const std::optional<std::uint64_t> period = session.options.Micros("period");  // none: paced by the pins
+    const std::uint64_t periodMicros = period.value_or(0);                         // 0: as fast as it goes
     CPinChannel channel = session.Open();  // watching drives nothing: every pin stays an input
     if (recorder)
         recorder->BeginSection(session.Device().description, session.Device().serial, periodMicros);
+    std::uint16_t watched = 0;
+    for (const int pin : pins)
+        watched = static_cast<std::uint16_t>(watched | 1u << pin);
     std::uint64_t lastEdge = Clock().NowMicros();
+    std::uint64_t lastChange = lastEdge;
+    std::optional<std::uint16_t> previous;
     std::uint64_t eventsBefore = 0;
     while (!StopRequested() && !printer.Done()) {
         const std::uint64_t started = Clock().NowMicros();
@@ -197,9 +209,15 @@ int Mon(CSession& session)
         } else if (idleMicros && reading.micros - lastEdge >= *idleMicros) {
             break;
         }
-        if (periodMicros > 0) {
+        const std::uint16_t levels = reading.levels & watched;
+        if (previous && *previous != levels)
+            lastChange = reading.micros;
+        previous = levels;
+        const std::uint64_t pace =
+            !period && reading.micros - lastChange >= kQuietAfterMicros ? kQuietPeriodMicros : periodMicros;
+        if (pace > 0) {
             const std::uint64_t spent = Clock().NowMicros() - started;
-            if (spent < periodMicros && !WaitMicros(periodMicros - spent))
+            if (spent < pace && !WaitMicros(pace - spent))
                 break;
         }
     }

@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -230,6 +231,40 @@ TEST_F(Cli, MonPrintsEveryEdgeOfASquareWave)
     EXPECT_EQ(edges[0]["offset"], 4);
     EXPECT_NE(edges[0]["edge"], edges[1]["edge"]);
     EXPECT_GT(edges[1]["time"].get<double>(), edges[0]["time"].get<double>());
+}
+
+// Without --period: pins that do not move are read once a millisecond, not as fast as the
+// exchange goes (--period=0 asks for that); a wave is read as fast as it goes, so no edge of it
+// is lost.
+TEST_F(Cli, MonPacesItselfOnQuietPinsAndKeepsEveryEdgeOfAWave)
+{
+    // Each call costs 0.1 ms of clock: 5000 exchanges a second unpaced.
+    for (const auto& [period, least, most] : {std::tuple{"", 950, 1050}, std::tuple{"--period=0", 4900, 5100}}) {
+        SCOPED_TRACE(period);
+        CRecordingDriver quiet;
+        quiet.devices = {{"Board", "S1"}};
+        quiet.AnswerLikeMpsse();
+        std::vector<std::string> args = {"mon", "--idle-timeout=1s"};
+        if (*period != '\0')
+            args.push_back(period);
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(cli::RunCli(args, in, out, err, &quiet), 0) << err.str();
+        EXPECT_GE(quiet.Exchanges(), least);
+        EXPECT_LE(quiet.Exchanges(), most);
+    }
+
+    Use(sim::Bench().Ft232h("Board").SquareWave("GPIOL0", 1));
+    const Result wave = Run({"mon", "L0", "-n", "400"});
+    ASSERT_EQ(wave.status, 0) << wave.err;
+    const std::vector<std::string> lines = Lines(wave.out);
+    ASSERT_EQ(lines.size(), 400u);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const double gap = std::stod(lines[i]) - std::stod(lines[i - 1]);
+        EXPECT_LT(gap, 0.00075) << "an edge was lost before " << lines[i];
+        EXPECT_NE(lines[i].find("rising"), lines[i - 1].find("rising")) << lines[i];
+    }
 }
 
 TEST_F(Cli, MonEndsAfterTheIdleTimeOutAndOnAnUnplug)
