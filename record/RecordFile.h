@@ -44,8 +44,8 @@ private:
 
     std::string m_path;
     std::FILE* m_file;
-    std::string m_pending;         // records not yet written, then the record being made
-    std::size_t m_committed = 0;   // how much of m_pending is whole records
-    std::uint64_t m_written = 0;   // bytes in the file, all of them whole records
+    std::string m_pending;        // records not yet written, then the record being made
+    std::size_t m_committed = 0;  // how much of m_pending is whole records
+    std::uint64_t m_written = 0;  // bytes in the file, all of them whole records
     std::string m_error;
 };

@@ -252,7 +252,8 @@ void CVcdRecorder::SetPins(const PinFrame& frame, std::uint64_t time)
     // Most cycles repeat the last one: only the pins whose bits moved are looked at.
     std::uint32_t pins = 0xFFFF;
     if (m_haveFrame)
-        pins = (frame.direction ^ m_lastFrame.direction) | (frame.driven ^ m_lastFrame.driven) | (frame.levels ^ m_lastFrame.levels);
+        pins =
+            (frame.direction ^ m_lastFrame.direction) | (frame.driven ^ m_lastFrame.driven) | (frame.levels ^ m_lastFrame.levels);
     m_haveFrame = true;
     m_lastFrame = frame;
     for (int pin = 0; pins != 0; ++pin, pins >>= 1) {

@@ -170,11 +170,8 @@ TEST_F(VcdRecorder, TheTimescaleFitsTheCycleUnlessOneIsChosen)
         const char* timescale;
         std::uint64_t firstTime;  // the first cycle, 1234567 us after the start
     } cases[] = {
-        {50'000, nullptr, "1 ms", 1234},
-        {50'000, "100us", "100 us", 12345},
-        {0, nullptr, "1 us", 1234567},
-        {2'000, nullptr, "100 us", 12345},
-        {0, "10 ms", "10 ms", 123},
+        {50'000, nullptr, "1 ms", 1234},   {50'000, "100us", "100 us", 12345}, {0, nullptr, "1 us", 1234567},
+        {2'000, nullptr, "100 us", 12345}, {0, "10 ms", "10 ms", 123},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.timescale);
@@ -198,8 +195,17 @@ TEST(VcdTimescale, OnlyWhatReadersAcceptIsParsedAndTheFitPutsTenStepsInAPeriod)
     const struct {
         const char* text;
         std::uint64_t picos;  // 0: refused
-    } parsed[] = {{"1ms", 1'000'000'000}, {"100 us", 100'000'000}, {"10ns", 10'000}, {"1 s", 1'000'000'000'000},
-                  {"100ps", 100}, {"5ms", 0}, {"1000us", 0}, {"1 min", 0}, {"", 0}, {"ms", 0}, {"1  ms", 0}};
+    } parsed[] = {{"1ms", 1'000'000'000},
+                  {"100 us", 100'000'000},
+                  {"10ns", 10'000},
+                  {"1 s", 1'000'000'000'000},
+                  {"100ps", 100},
+                  {"5ms", 0},
+                  {"1000us", 0},
+                  {"1 min", 0},
+                  {"", 0},
+                  {"ms", 0},
+                  {"1  ms", 0}};
     for (const auto& c : parsed) {
         const auto timescale = VcdTimescale::Parse(c.text);
         EXPECT_EQ(timescale ? timescale->picos : 0, c.picos) << c.text;
@@ -210,8 +216,8 @@ TEST(VcdTimescale, OnlyWhatReadersAcceptIsParsedAndTheFitPutsTenStepsInAPeriod)
     const struct {
         std::uint64_t periodPicos;
         const char* fit;
-    } fits[] = {{50'000'000'000, "1 ms"}, {10'000'000, "1 us"}, {9'999'999, "100 ns"}, {16'667, "1 ns"},
-                {0, "1 us"}, {3'600'000'000'000'000, "100 s"}};
+    } fits[] = {{50'000'000'000, "1 ms"}, {10'000'000, "1 us"}, {9'999'999, "100 ns"},
+                {16'667, "1 ns"},         {0, "1 us"},          {3'600'000'000'000'000, "100 s"}};
     for (const auto& c : fits)
         EXPECT_EQ(VcdTimescale::Fit(c.periodPicos).Text(), c.fit) << c.periodPicos;
 }

@@ -217,7 +217,7 @@ TEST_F(RecordedWindow, EveryOpenIsASectionOnDiskAfterItsCloseOrItsFailure)
     VcdFile file = ReadVcd(m_path);
     ASSERT_EQ(file.error, "");
     EXPECT_EQ(file.comments.at(0), "device \"Sim loopback\" serial \"L1\"");
-    EXPECT_EQ(file.timescale, "1 ms");                // ten steps to the cycle
+    EXPECT_EQ(file.timescale, "1 ms");              // ten steps to the cycle
     ASSERT_EQ(file.changes.at("open").size(), 2u);  // 1 from the first cycle, 0
     const std::uint64_t firstTick = file.times.front();
     EXPECT_EQ(ValueAt(file, "GPIOL1_drive", firstTick), '1');
