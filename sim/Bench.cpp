@@ -133,6 +133,28 @@ Bench& Bench::SquareWave(std::string_view pin, std::uint32_t periodMs)
     return *this;
 }
 
+Bench& Bench::SquareWaveNanos(std::string_view pin, std::uint64_t periodNanos)
+{
+    const int p = PinOf(pin);
+    if (periodNanos < 2)
+        throw std::invalid_argument("a square wave's period must be at least 2 ns");
+    Current().Board().SquareWaveNanos(p, periodNanos);
+    return *this;
+}
+
+Bench& Bench::Signal(std::string_view pin, std::function<bool(std::uint64_t nanos)> level)
+{
+    Current().Board().Signal(PinOf(pin), std::move(level));
+    return *this;
+}
+
+Bench& Bench::TimedMpsse(std::optional<MpsseTiming> timing)
+{
+    CSimDevice& device = Current();
+    device.Port().SetTiming(timing.value_or(MpsseTiming::ForChip(device.ChipName())));
+    return *this;
+}
+
 Bench& Bench::Mute()
 {
     Current().Mute();

@@ -12,7 +12,9 @@
 #include "SimDriver.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +41,10 @@ public:
     Bench& Wire(std::string_view pinA, std::string_view pinB);
     Bench& Hold(std::string_view pin, Level level);
     Bench& SquareWave(std::string_view pin, std::uint32_t periodMs);
+    Bench& SquareWaveNanos(std::string_view pin, std::uint64_t periodNanos);
+    Bench& Signal(std::string_view pin, std::function<bool(std::uint64_t nanos)> level);
+    // The MPSSE runs in clock time (see CChipPort::SetTiming): the chip's own FIFO sizes, or these.
+    Bench& TimedMpsse(std::optional<MpsseTiming> timing = std::nullopt);
 
     Bench& Mute();
     Bench& MuteAfterMs(std::uint32_t ms);

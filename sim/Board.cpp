@@ -2,7 +2,7 @@
 
 namespace sim {
 
-CBoard::CBoard() : m_outside{}, m_periodMs{}
+CBoard::CBoard() : m_outside{}, m_periodNanos{}
 {
     for (int pin = 0; pin < kPinCount; ++pin)
         m_net[pin] = static_cast<std::uint8_t>(pin);
@@ -28,23 +28,34 @@ void CBoard::Hold(int pin, Level level) { m_outside[pin] = level == Low ? Outsid
 
 void CBoard::SquareWave(int pin, std::uint32_t periodMs)
 {
+    SquareWaveNanos(pin, std::uint64_t{periodMs > 0 ? periodMs : 1} * 1'000'000u);
+}
+
+void CBoard::SquareWaveNanos(int pin, std::uint64_t periodNanos)
+{
     m_outside[pin] = Outside::Square;
-    m_periodMs[pin] = periodMs > 0 ? periodMs : 1;
+    m_periodNanos[pin] = periodNanos > 1 ? periodNanos : 2;
+}
+
+void CBoard::Signal(int pin, std::function<bool(std::uint64_t nanos)> level)
+{
+    m_outside[pin] = Outside::Signal;
+    m_signal[pin] = std::move(level);
 }
 
 void CBoard::Release(int pin) { m_outside[pin] = Outside::None; }
 
-std::uint16_t CBoard::Levels(std::uint16_t outputs, std::uint16_t data, std::uint64_t nowMicros) const
+std::uint16_t CBoard::LevelsAtNanos(std::uint16_t outputs, std::uint16_t data, std::uint64_t nowNanos) const
 {
     // Per net: bit 0 held low, bit 1 held high, bit 2 driven low, bit 3 driven high.
     std::array<std::uint8_t, kPinCount> drives{};
     for (int pin = 0; pin < kPinCount; ++pin) {
         std::uint8_t& d = drives[m_net[pin]];
         Outside outside = m_outside[pin];
-        if (outside == Outside::Square) {
-            const std::uint64_t halfPeriod = std::uint64_t{m_periodMs[pin]} * 500u;
-            outside = (nowMicros / halfPeriod) % 2 == 0 ? Outside::High : Outside::Low;
-        }
+        if (outside == Outside::Square)
+            outside = (nowNanos / (m_periodNanos[pin] / 2)) % 2 == 0 ? Outside::High : Outside::Low;
+        else if (outside == Outside::Signal)
+            outside = m_signal[pin](nowNanos) ? Outside::High : Outside::Low;
         if (outside == Outside::Low)
             d |= 1u;
         else if (outside == Outside::High)

@@ -19,6 +19,17 @@ void CChipPort::Restart()
     m_pending.clear();
     m_rx.clear();
     m_arrivals.clear();
+    m_commands.clear();
+    m_full = false;
+    m_released = 0;
+}
+
+void CChipPort::SetTiming(std::optional<MpsseTiming> timing)
+{
+    m_timing = timing;
+    m_commands.clear();
+    m_full = false;
+    m_released = 0;
 }
 
 void CChipPort::SetBitMode(std::uint8_t mode)
@@ -27,17 +38,26 @@ void CChipPort::SetBitMode(std::uint8_t mode)
     m_mpsse = mode == 2 && m_hasMpsse;
 }
 
-void CChipPort::Write(const std::uint8_t* bytes, std::size_t length)
+std::size_t CChipPort::Write(const std::uint8_t* bytes, std::size_t length)
 {
     CCallTime now = Now();
-    Write(bytes, length, now);
+    return Write(bytes, length, now);
 }
 
-void CChipPort::Write(const std::uint8_t* bytes, std::size_t length, CCallTime& now)
+std::size_t CChipPort::Write(const std::uint8_t* bytes, std::size_t length, CCallTime& now)
 {
     Update(now);
     if (!m_mpsse)
-        return;
+        return length;
+    if (m_timing) {
+        const std::size_t taken =
+            std::min(length, m_timing->commandFifoBytes - std::min(m_timing->commandFifoBytes, m_commands.size()));
+        if (m_commands.empty())
+            m_engineTicks = std::max(m_engineTicks, now.Now() * (MpsseTiming::kMasterHz / 1'000'000));
+        m_commands.insert(m_commands.end(), bytes, bytes + taken);
+        RunEngine(now);
+        return taken;
+    }
     for (std::size_t i = 0; i < length; ++i) {
         m_answers.clear();
         const bool flush = m_processor.Feed(bytes[i], m_board, now, m_answers);
@@ -54,6 +74,81 @@ void CChipPort::Write(const std::uint8_t* bytes, std::size_t length, CCallTime& 
             Send(m_pending.size());
     }
     Update(now);
+    return length;
+}
+
+std::uint64_t CChipPort::NextRoomMicros(std::size_t wanted) const
+{
+    // Each command is a byte at least and takes a command's time at least.
+    const std::size_t bytes = std::min({wanted, m_commands.size(), std::size_t{512}});
+    return (m_engineTicks + bytes * (m_timing ? m_timing->commandTicks : 0)) / (MpsseTiming::kMasterHz / 1'000'000) + 1;
+}
+
+void CChipPort::RunEngine(CCallTime& now)
+{
+    constexpr std::uint64_t kTicksPerMicro = MpsseTiming::kMasterHz / 1'000'000;
+    const std::uint64_t nowMicros = now.Now();
+    const std::uint64_t nowTicks = nowMicros * kTicksPerMicro;
+    if (!m_arrivals.empty())
+        Deliver(now);
+    SendTimed(nowMicros);
+    // Room in the answer FIFO again: the engine goes on from the time the host made it.
+    if (m_full && m_pending.size() < m_timing->answerFifoBytes) {
+        m_full = false;
+        m_engineTicks = std::max(m_engineTicks, nowTicks);
+        m_stalls.push_back({m_waitSince, m_engineTicks - m_waitSince, m_processor.PinReads()});
+    }
+    while (!m_commands.empty() && !m_full && m_engineTicks <= nowTicks) {
+        const std::uint8_t byte = m_commands.front();
+        if (!m_mute && m_processor.StartsPinRead(byte) && m_pending.size() >= m_timing->answerFifoBytes) {
+            SendTimed(m_engineTicks / kTicksPerMicro);
+            if (m_pending.size() >= m_timing->answerFifoBytes) {
+                m_full = true;
+                m_waitSince = m_engineTicks;
+                break;
+            }
+        }
+        m_commands.pop_front();
+        // Ticks of 60 MHz are 50/3 ns.
+        m_processor.SampleAt(m_engineTicks * 50 / 3);
+        m_answers.clear();
+        const bool flush = m_processor.Feed(byte, m_board, now, m_answers);
+        const CCommandProcessor::Cost cost = m_processor.LastCost();
+        const std::uint64_t at = m_engineTicks / kTicksPerMicro;
+        if (!m_mute && !m_answers.empty()) {
+            if (m_pending.empty())
+                m_pendingSince = at;
+            m_pending.insert(m_pending.end(), m_answers.begin(), m_answers.end());
+        }
+        if (flush)
+            m_released = m_pending.size();
+        m_engineTicks += cost.commands * m_timing->commandTicks + cost.clockPeriods * m_processor.ClockPeriodTicks();
+        if (m_released > 0 || m_pending.size() >= kPacketPayload)
+            SendTimed(at);
+    }
+    m_processor.SampleAt(std::nullopt);
+    SendTimed(nowMicros);
+}
+
+void CChipPort::SendTimed(std::uint64_t atMicros)
+{
+    if (m_pending.empty())
+        return;
+    const std::size_t room = m_timing->hostBufferBytes - std::min(m_timing->hostBufferBytes, m_rx.size());
+    if (room == 0)
+        return;
+    std::size_t sendable = m_released;
+    if (m_pending.size() >= kPacketPayload)
+        sendable = std::max(sendable, m_pending.size() / kPacketPayload * kPacketPayload);
+    if (atMicros >= m_pendingSince + std::uint64_t{m_latencyMs} * 1000u)
+        sendable = m_pending.size();
+    const std::size_t count = std::min(sendable, room);
+    if (count == 0)
+        return;
+    Send(count);
+    m_released -= std::min(m_released, count);
+    if (!m_pending.empty())
+        m_pendingSince = atMicros;
 }
 
 std::size_t CChipPort::Ready()
@@ -80,6 +175,8 @@ std::size_t CChipPort::Take(std::uint8_t* out, std::size_t capacity, CCallTime& 
     const std::size_t count = std::min(capacity, m_rx.size());
     std::copy_n(m_rx.begin(), count, out);
     m_rx.erase(m_rx.begin(), m_rx.begin() + static_cast<std::ptrdiff_t>(count));
+    if (m_timing && count > 0)
+        RunEngine(now);  // the room made may let the chip send, and its engine go on
     return count;
 }
 
@@ -88,6 +185,13 @@ std::optional<std::uint64_t> CChipPort::NextArrival() const
     std::uint64_t next = kNever;
     if (!m_pending.empty())
         next = m_pendingSince + std::uint64_t{m_latencyMs} * 1000u;
+    if (m_timing && !m_commands.empty() && !m_full) {
+        // At the earliest when the engine has made the rest of a packet or run what it has,
+        // one command a byte.
+        const std::size_t missing = kPacketPayload - m_pending.size() % kPacketPayload;
+        const std::uint64_t ticks = m_engineTicks + std::min(missing, m_commands.size()) * m_timing->commandTicks;
+        next = std::min(next, ticks / (MpsseTiming::kMasterHz / 1'000'000) + 1);
+    }
     if (!m_arrivals.empty())
         next = std::min(next, m_arrivals.front().atMicros);
     if (next == kNever)
@@ -113,9 +217,16 @@ void CChipPort::PurgeReceive(CCallTime& now)
     Update(now);
     m_pending.clear();
     m_rx.clear();
+    m_released = 0;
+    if (m_timing)
+        RunEngine(now);
 }
 
-void CChipPort::PurgeTransmit() { m_processor.DropPartial(); }
+void CChipPort::PurgeTransmit()
+{
+    m_processor.DropPartial();
+    m_commands.clear();
+}
 
 void CChipPort::Deliver(CCallTime& now)
 {

@@ -7,9 +7,17 @@
 // Answer bytes wait in the chip until the latency timer expires (bytes pending since t are sent
 // at t + latency), until Send Immediate (0x87), or until a high-speed packet's worth (510 bytes)
 // is waiting. Latency 0 sends at once. Outside MPSSE mode written bytes are not interpreted.
+//
+// With a timing model (SetTiming) the MPSSE runs in clock time: written bytes wait in its
+// command FIFO and each command takes its time (pin reads sample the board when they run);
+// answers wait in its answer FIFO until sent, and are sent only while the driver's receive
+// buffer on the host has room. An answer FIFO that is full stops the engine until the host reads
+// (a stall, logged); a write finds room only as the engine empties its command FIFO. Without
+// one every command runs at once, at the time of the write.
 #include "Board.h"
 #include "CallTime.h"
 #include "CommandProcessor.h"
+#include "MpsseTiming.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,13 +54,24 @@ public:
     // A mute MPSSE still obeys its commands but sends no answer.
     void SetMute(bool mute) { m_mute = mute; }
 
-    void Write(const std::uint8_t* bytes, std::size_t length);
+    // Runs the engine in clock time from now on; null: every command at once, as before.
+    void SetTiming(std::optional<MpsseTiming> timing);
+    const std::optional<MpsseTiming>& Timing() const { return m_timing; }
+    // The intervals the engine stood still with commands to run (timing model only).
+    const std::vector<EngineStall>& Stalls() const { return m_stalls; }
+
+    // Returns how many bytes the chip took: all, except with a timing model and a full
+    // command FIFO.
+    std::size_t Write(const std::uint8_t* bytes, std::size_t length);
     // Bytes the host can take now.
     std::size_t Ready();
     // Takes up to `capacity` ready bytes; returns how many.
     std::size_t Take(std::uint8_t* out, std::size_t capacity);
     // The same within one driver call, whose time (on this port's clock) is read once at most.
-    void Write(const std::uint8_t* bytes, std::size_t length, CCallTime& now);
+    std::size_t Write(const std::uint8_t* bytes, std::size_t length, CCallTime& now);
+    // Clock time at which the command FIFO will have room for more bytes, up to `wanted`
+    // (timing model): a time to look again, never later than the room comes.
+    std::uint64_t NextRoomMicros(std::size_t wanted) const;
     std::size_t Ready(CCallTime& now);
     std::size_t Take(std::uint8_t* out, std::size_t capacity, CCallTime& now);
     // Clock time at which more bytes will become ready, if any are on their way.
@@ -70,12 +89,19 @@ private:
     // Moves what is due by now into the host's queue; reads the time only when something waits.
     void Update(CCallTime& now)
     {
+        if (m_timing) {
+            RunEngine(now);
+            return;
+        }
         // Most calls find nothing held: they cost no call and no clock read.
         if (!m_pending.empty() || !m_arrivals.empty())
             Deliver(now);
     }
     void Deliver(CCallTime& now);
     void Send(std::size_t count);
+    // The timing model: runs the engine up to the call's time; sends what may go to the host.
+    void RunEngine(CCallTime& now);
+    void SendTimed(std::uint64_t atMicros);
 
     struct Arrival {
         std::uint64_t atMicros;
@@ -95,6 +121,14 @@ private:
     std::deque<std::uint8_t> m_rx;        // the host's receive queue
     std::vector<Arrival> m_arrivals;      // in order of time
     std::vector<std::uint8_t> m_answers;  // scratch
+
+    std::optional<MpsseTiming> m_timing;
+    std::deque<std::uint8_t> m_commands;  // the command FIFO
+    std::uint64_t m_engineTicks = 0;      // when the engine takes its next byte
+    bool m_full = false;                  // waiting for room in the answer FIFO since m_waitSince
+    std::uint64_t m_waitSince = 0;
+    std::size_t m_released = 0;  // leading bytes of m_pending that Send Immediate lets go
+    std::vector<EngineStall> m_stalls;
 };
 
 }  // namespace sim

@@ -71,6 +71,7 @@ void CCommandProcessor::Reset()
     m_data = 0;
     m_divisor = 0;
     m_loopback = false;
+    m_divideBy5 = true;
 }
 
 void CCommandProcessor::DropPartial()
@@ -83,12 +84,14 @@ void CCommandProcessor::DropPartial()
 
 bool CCommandProcessor::Feed(std::uint8_t byte, const CBoard& board, CCallTime& now, std::vector<std::uint8_t>& answers)
 {
+    m_lastCost = {};
     switch (m_state) {
     case State::Command: {
         const int count = ArgumentCount(byte);
         if (count < 0) {
             answers.push_back(kBadCommand);
             answers.push_back(byte);
+            m_lastCost = {1, 0};
             return false;
         }
         m_opcode = byte;
@@ -109,6 +112,7 @@ bool CCommandProcessor::Feed(std::uint8_t byte, const CBoard& board, CCallTime& 
         }
         return false;
     case State::ShiftData:
+        m_lastCost = {0, 8};
         if ((m_opcode & kReadTdo) != 0)
             answers.push_back(ShiftAnswer(byte, board, now));
         if (--m_dataLeft == 0)
@@ -118,8 +122,14 @@ bool CCommandProcessor::Feed(std::uint8_t byte, const CBoard& board, CCallTime& 
     return false;
 }
 
+std::uint16_t CCommandProcessor::Sample(const CBoard& board, CCallTime& now) const
+{
+    return m_sampleNanos ? board.LevelsAtNanos(m_outputs, m_data, *m_sampleNanos) : board.Levels(m_outputs, m_data, now.Now());
+}
+
 void CCommandProcessor::Execute(const CBoard& board, CCallTime& now, std::vector<std::uint8_t>& answers)
 {
+    m_lastCost = {1, 0};
     switch (m_opcode) {
     case 0x80:
         m_data = static_cast<std::uint16_t>((m_data & 0xFF00u) | m_args[0]);
@@ -130,10 +140,12 @@ void CCommandProcessor::Execute(const CBoard& board, CCallTime& now, std::vector
         m_outputs = static_cast<std::uint16_t>((m_outputs & 0x00FFu) | (m_args[1] << 8));
         return;
     case 0x81:
-        answers.push_back(static_cast<std::uint8_t>(board.Levels(m_outputs, m_data, now.Now())));
+        ++m_pinReads;
+        answers.push_back(static_cast<std::uint8_t>(Sample(board, now)));
         return;
     case 0x83:
-        answers.push_back(static_cast<std::uint8_t>(board.Levels(m_outputs, m_data, now.Now()) >> 8));
+        ++m_pinReads;
+        answers.push_back(static_cast<std::uint8_t>(Sample(board, now) >> 8));
         return;
     case 0x84:
         m_loopback = true;
@@ -143,6 +155,18 @@ void CCommandProcessor::Execute(const CBoard& board, CCallTime& now, std::vector
         return;
     case 0x86:
         m_divisor = static_cast<std::uint16_t>(m_args[0] | (m_args[1] << 8));
+        return;
+    case 0x8A:
+        m_divideBy5 = false;
+        return;
+    case 0x8B:
+        m_divideBy5 = true;
+        return;
+    case 0x8E:  // clock for n + 1 bits, no data
+        m_lastCost.clockPeriods = m_args[0] + 1u;
+        return;
+    case 0x8F:  // clock for (n + 1) x 8 bits, no data
+        m_lastCost.clockPeriods = 8u * (1u + (m_args[0] | (std::uint64_t{m_args[1]} << 8)));
         return;
     default:
         break;
@@ -165,7 +189,7 @@ std::uint8_t CCommandProcessor::ShiftAnswer(std::uint8_t written, const CBoard& 
 {
     if (m_loopback)
         return (m_opcode & kWriteTdi) != 0 ? written : 0xFF;
-    const bool dataIn = (board.Levels(m_outputs, m_data, now.Now()) >> 2) & 1u;
+    const bool dataIn = (Sample(board, now) >> 2) & 1u;
     return dataIn ? 0xFF : 0x00;
 }
 

@@ -15,6 +15,7 @@
 #include "CallTime.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace sim {
@@ -38,6 +39,22 @@ public:
     std::uint16_t Data() const { return m_data; }
     std::uint16_t ClockDivisor() const { return m_divisor; }
 
+    // For an engine that runs in clock time: what the byte just fed cost, as commands decoded and
+    // periods of the shift clock TCK (the clock-only commands 0x8E and 0x8F, data shifting).
+    struct Cost {
+        std::uint32_t commands;
+        std::uint64_t clockPeriods;
+    };
+    Cost LastCost() const { return m_lastCost; }
+    // One TCK period in ticks of the 60 MHz master clock: 0x86's divisor, after 0x8A (60 MHz)
+    // or 0x8B (12 MHz, as after a reset).
+    std::uint64_t ClockPeriodTicks() const { return (m_divideBy5 ? 10u : 2u) * (1u + std::uint64_t{m_divisor}); }
+    // The pin reads sample the board at this time in nanoseconds instead of the call's time.
+    void SampleAt(std::optional<std::uint64_t> nanos) { m_sampleNanos = nanos; }
+    // Whether the next byte, fed now, would start a pin read (and so needs room for its answer).
+    bool StartsPinRead(std::uint8_t byte) const { return m_state == State::Command && (byte == 0x81 || byte == 0x83); }
+    std::uint64_t PinReads() const { return m_pinReads; }
+
 private:
     enum class State : std::uint8_t { Command, Arguments, ShiftData };
 
@@ -55,6 +72,12 @@ private:
     std::uint16_t m_data = 0;
     std::uint16_t m_divisor = 0;
     bool m_loopback = false;
+    bool m_divideBy5 = true;
+    Cost m_lastCost{};
+    std::optional<std::uint64_t> m_sampleNanos;
+    std::uint64_t m_pinReads = 0;
+
+    std::uint16_t Sample(const CBoard& board, CCallTime& now) const;
 };
 
 }  // namespace sim

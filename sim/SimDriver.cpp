@@ -83,7 +83,7 @@ FT_STATUS CSimDriver::FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE
         return FT_DEVICE_NOT_OPENED;
 
     const std::uintptr_t id = m_nextHandle++;
-    m_handles[id] = OpenHandle{device, device->Unplugs(), kDefaultReadTimeoutMs};
+    m_handles[id] = OpenHandle{device, device->Unplugs(), kDefaultReadTimeoutMs, kDefaultReadTimeoutMs};
     device->Opened(id, now.Now());
     *handle = reinterpret_cast<FT_HANDLE>(id);
     return FT_OK;
@@ -159,12 +159,12 @@ FT_STATUS CSimDriver::FT_Purge(FT_HANDLE handle, std::uint32_t mask)
 
 FT_STATUS CSimDriver::FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readMs, std::uint32_t writeMs)
 {
-    (void)writeMs;  // the simulated chip takes every write at once
     OpenHandle* open = nullptr;
     CCallTime now(Clock());
     if (const FT_STATUS status = EnterHandle(handle, "FT_SetTimeouts", kHostCallMicros, open, now); status != FT_OK)
         return status;
     open->readTimeoutMs = readMs;
+    open->writeTimeoutMs = writeMs;
     return FT_OK;
 }
 
@@ -176,8 +176,24 @@ FT_STATUS CSimDriver::FT_Write(FT_HANDLE handle, const void* buffer, std::uint32
         return status;
     if (written == nullptr || (buffer == nullptr && length > 0))
         return FT_INVALID_PARAMETER;
-    open->device->Port().Write(static_cast<const std::uint8_t*>(buffer), length, now);
-    *written = length;
+    CSimDevice& device = *open->device;
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    std::uint32_t taken = static_cast<std::uint32_t>(device.Port().Write(bytes, length, now));
+    // A chip whose engine runs in clock time takes what its command FIFO has room for; the
+    // write waits for the rest as the engine runs, up to the write time-out.
+    const std::uint64_t deadline = now.Now() + std::uint64_t{open->writeTimeoutMs} * 1000u;
+    while (taken < length && now.Now() < deadline) {
+        const std::uint64_t room = std::max(device.Port().NextRoomMicros(length - taken), now.Now() + 1);
+        Clock().SleepMicros(std::min(room, deadline) - now.Now());
+        now.Forget();
+        device.ApplyTimedFaults(now);
+        if (open->unplugs != device.Unplugs()) {
+            *written = taken;
+            return FT_IO_ERROR;
+        }
+        taken += static_cast<std::uint32_t>(device.Port().Write(bytes + taken, length - taken, now));
+    }
+    *written = taken;
     return FT_OK;
 }
 

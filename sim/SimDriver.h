@@ -71,6 +71,7 @@ private:
         CSimDevice* device;
         std::uint32_t unplugs;  // the chip's unplug count at open
         std::uint32_t readTimeoutMs;
+        std::uint32_t writeTimeoutMs;
     };
 
     // Charges the call's time and applies what is due at `now`, the time of the whole call; a
