@@ -1,15 +1,11 @@
 #include "Scenario.h"
 
 #include "CreateDriver.h"
-#include "ScenarioPrecheck.h"
 #include "driver/FtException.h"
+#include "tomltext/TomlPrecheck.h"
 
 #include <toml++/toml.h>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -23,7 +19,12 @@ public:
 
     Bench Parse(std::string_view text)
     {
-        const std::string checked = PrecheckScenarioText(text, m_file);
+        std::string checked;
+        try {
+            checked = tomltext::PrecheckTomlText(text, m_file);
+        } catch (const tomltext::CTomlTextError& e) {
+            throw ScenarioError(e.what());
+        }
         toml::table root;
         try {
             root = toml::parse(checked, m_file);
@@ -282,38 +283,17 @@ private:
     Bench m_bench;
 };
 
-std::string SizeText(std::size_t bytes)
-{
-    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0)
-        return std::to_string(bytes >> 20) + " MiB";
-    return std::to_string(bytes) + " bytes";
-}
-
 }  // namespace
 
 Bench ParseScenario(std::string_view text, const std::string& fileName) { return CScenarioParser(fileName).Parse(text); }
 
 std::string ReadScenarioText(const std::string& path, std::size_t limit)
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (std::filesystem::is_directory(status))
-        throw ScenarioError(path + ": cannot be read: it is a directory");
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw ScenarioError(path + ": cannot be read: not a regular file");
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw ScenarioError(path + ": cannot be read: " + std::strerror(errno));
-    // The size a file reports is not to be trusted (those under /proc report 0): read one byte
-    // past the limit at most, and refuse the file when it is there.
-    std::string text(limit + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (file.bad())
-        throw ScenarioError(path + ": cannot be read: " + std::strerror(errno));
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (text.size() > limit)
-        throw ScenarioError(path + ": cannot be read: larger than " + SizeText(limit));
-    return text;
+    try {
+        return tomltext::ReadTomlText(path, limit);
+    } catch (const tomltext::CTomlTextError& e) {
+        throw ScenarioError(e.what());
+    }
 }
 
 Bench ReadScenario(const std::string& path)

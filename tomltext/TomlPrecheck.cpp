@@ -1,11 +1,9 @@
-#include "ScenarioPrecheck.h"
-
-#include "CreateDriver.h"
+#include "TomlPrecheck.h"
 
 #include <cstdio>
 #include <vector>
 
-namespace sim {
+namespace tomltext {
 
 namespace {
 
@@ -75,7 +73,7 @@ private:
 
     [[noreturn]] void Fail(const std::string& what) const
     {
-        throw ScenarioError(m_file + ":" + std::to_string(m_line) + ": " + what);
+        throw CTomlTextError(m_file + ":" + std::to_string(m_line) + ": " + what);
     }
 
     // A bare word or a quoted text: the next part of a dotted key when a dot came before.
@@ -164,8 +162,8 @@ private:
 
     void CheckDepth(std::size_t depth) const
     {
-        if (depth > kDeepestScenarioNesting)
-            Fail("keys and tables nested more than " + std::to_string(kDeepestScenarioNesting) + " deep");
+        if (depth > kDeepestTomlNesting)
+            Fail("keys and tables nested more than " + std::to_string(kDeepestTomlNesting) + " deep");
     }
 
     // The code point that starts at `at`, and its length in bytes; fails for text not in UTF-8.
@@ -372,6 +370,6 @@ private:
 
 }  // namespace
 
-std::string PrecheckScenarioText(std::string_view text, const std::string& fileName) { return CPrecheck(text, fileName).Run(); }
+std::string PrecheckTomlText(std::string_view text, const std::string& fileName) { return CPrecheck(text, fileName).Run(); }
 
-}  // namespace sim
+}  // namespace tomltext
