@@ -63,6 +63,8 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     if (!chosen.name.empty())
         session.driverName = chosen.name;
     try {
+        if (options.verb != "detect")
+            session.Board();  // a faulty board file stops the verb before it opens anything
         return FindVerb(options.verb)->run(session);
     } catch (CFtException* raised) {
         // Owned at once, so that nothing leaks whatever reporting it does.

@@ -108,6 +108,13 @@ std::vector<CliOption> MakeOptions()
          .verbs = "-detect",
          .refusal = "detect lists every device; it takes no --device"},
         {.decl = {.longName = "json", .help = "JSON Lines on standard output, one object per line"}},
+        {.decl = {.longName = "board",
+                  .argument = "FILE",
+                  .help = "the board file: the device, the pins' net names, active-low pins and the\n"
+                          "intended wiring (default: pinvane/boards/SERIAL.toml in the user's\n"
+                          "config folder, when there is one for the device)",
+                  .needs = "a file name",
+                  .check = FileName("--board")}},
     };
     for (const OptionDecl* driver : DriverOptionDecls())
         options.push_back({.decl = *driver});

@@ -4,7 +4,18 @@ namespace cli {
 
 int Detect(CSession& session)
 {
+    // With a board file, only the devices it fits.
+    std::optional<board::Board> board;
+    if (session.options.Text("board")) {
+        try {
+            board = board::ReadBoardFile(*session.options.Text("board"));
+        } catch (const board::CBoardError& e) {
+            throw CliExit{kExitUsage, e.what()};
+        }
+    }
     for (const ListedDevice& d : ListAll()) {
+        if (board && !DeviceFits(d, board->device))
+            continue;
         std::string line = std::to_string(d.index) + "\t\"" + PrintableText(d.description) +
                            "\"\tserial=" + PrintableText(d.serial) + "\tchip=" + d.chip.type;
         if (!d.usbLocation.empty())

@@ -8,6 +8,7 @@ namespace cli {
 int Info(CSession& session)
 {
     const ListedDevice& d = session.Device();
+    const CPinNamer& names = session.Names();
     session.out.Line("\"" + PrintableText(d.description) + "\" " + d.chip.type + " - " + std::to_string(kPinCount) + " pins:");
     for (const bool high : {false, true}) {
         const std::string group = high ? "GPIOH" : "GPIOL";
@@ -20,12 +21,43 @@ int Info(CSession& session)
         char line[96];
         std::snprintf(line, sizeof line, "\tpin %2d:\t%s\t%s\t%s", pin, PinName(pin).c_str(), ChipPinName(pin, d.chip).c_str(),
                       PinUsable(pin, d.chip) ? "input/output" : "not brought out");
-        session.out.Line(line);
-        session.out.Object({{"pin", pin},
-                            {"name", PinName(pin)},
-                            {"chip_name", ChipPinName(pin, d.chip)},
-                            {"group", pin < 8 ? "GPIOL" : "GPIOH"},
-                            {"usable", PinUsable(pin, d.chip)}});
+        nlohmann::json object = {{"pin", pin},
+                                 {"name", PinName(pin)},
+                                 {"chip_name", ChipPinName(pin, d.chip)},
+                                 {"group", pin < 8 ? "GPIOL" : "GPIOH"},
+                                 {"usable", PinUsable(pin, d.chip)}};
+        std::string text = line;
+        if (const board::PinEntry* entry = names.Board() != nullptr ? names.Board()->PinAt(pin) : nullptr) {
+            text += "\t\"" + PrintableText(entry->net) + "\"";
+            object["net"] = entry->net;
+            const auto level = [](bool high) { return high ? "high" : "low"; };
+            std::string use;
+            const auto add = [&](const std::string& word) { use += (use.empty() ? "" : " ") + word; };
+            if (entry->activeLow)
+                add("active-low");
+            if (entry->direction != board::Direction::Any)
+                add(entry->direction == board::Direction::Out ? "output" : "input");
+            if (entry->safeHigh)
+                add(std::string("safe=") + level(*entry->safeHigh));
+            if (entry->pullHigh)
+                add(std::string("pull-") + (*entry->pullHigh ? "up" : "down"));
+            if (entry->tieHigh)
+                add(std::string("tied-") + level(*entry->tieHigh));
+            if (entry->leaveAlone)
+                add("leave-alone");
+            if (!use.empty())
+                text += "\t" + use;
+            object["active_low"] = entry->activeLow;
+            object["direction"] = entry->direction == board::Direction::Any   ? nlohmann::json()
+                                  : entry->direction == board::Direction::Out ? nlohmann::json("out")
+                                                                              : nlohmann::json("in");
+            object["safe"] = entry->safeHigh ? nlohmann::json(level(*entry->safeHigh)) : nlohmann::json();
+            object["pull"] = entry->pullHigh ? nlohmann::json(*entry->pullHigh ? "up" : "down") : nlohmann::json();
+            object["tie"] = entry->tieHigh ? nlohmann::json(level(*entry->tieHigh)) : nlohmann::json();
+            object["leave_alone"] = entry->leaveAlone;
+        }
+        session.out.Line(text);
+        session.out.Object(object);
     }
     return kExitDone;
 }

@@ -13,7 +13,7 @@ std::optional<ScriptStep> CLineRunner::Parse(const std::string& line)
 {
     ++m_number;
     try {
-        return ParseScriptLine(line, m_number, "-", m_session.Device().chip);
+        return ParseScriptLine(line, m_number, "-", m_session.Names());
     } catch (const CliExit& fault) {
         ++m_errors;
         m_session.out.Line("error: " + fault.message);

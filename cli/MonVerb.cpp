@@ -70,7 +70,8 @@ public:
             const int pin = m_pins[i];
             if (((changed >> pin) & 1u) == 0)
                 continue;
-            const bool rising = (reading.levels >> pin) & 1u;
+            // Edges of the logical level, as gpiomon -l reports an active-low line.
+            const bool rising = m_session.Names().Logical(pin, (reading.levels >> pin) & 1u);
             if ((rising && m_edges == "falling") || (!rising && m_edges == "rising"))
                 continue;
             Print(i, rising, reading.micros);
@@ -85,16 +86,21 @@ private:
     void Print(std::size_t i, bool rising, std::uint64_t micros)
     {
         const int pin = m_pins[i];
-        const std::string name = i < m_names.size() ? m_names[i] : PinName(pin);
-        m_session.out.Object({{"time", static_cast<double>(micros) / 1e6},
-                              {"edge", rising ? "rising" : "falling"},
-                              {"pin", PinName(pin)},
-                              {"offset", pin},
-                              {"value", rising ? 1 : 0}});
+        const CPinNamer& namer = m_session.Names();
+        const std::string typed = i < m_names.size() ? m_names[i] : std::string();
+        const std::string name = typed.empty() && !namer.Net(pin).empty() ? namer.Net(pin) : typed.empty() ? PinName(pin) : typed;
+        nlohmann::json object = {{"time", static_cast<double>(micros) / 1e6},
+                                 {"edge", rising ? "rising" : "falling"},
+                                 {"pin", PinName(pin)},
+                                 {"offset", pin},
+                                 {"value", rising ? 1 : 0}};
+        if (!namer.Net(pin).empty())
+            object["net"] = namer.Net(pin);
+        m_session.out.Object(object);
         if (m_session.out.Json())
             return;
         if (!m_format) {
-            m_session.out.Line(Seconds(micros) + "\t" + (rising ? "rising" : "falling") + "\t\"" + PrintableText(name) + "\"");
+            m_session.out.Line(Seconds(micros) + "\t" + (rising ? "rising" : "falling") + "\t" + namer.Quoted(pin, typed));
             return;
         }
         const std::string& format = *m_format;

@@ -17,6 +17,13 @@ int Probe(CSession& session)
     std::vector<std::string> rows;
     for (const int pin : pins) {
         const auto bit = static_cast<std::uint16_t>(1u << pin);
+        if (session.Names().LeaveAlone(pin)) {
+            // The board file says so: never driven.
+            rows.push_back(PinName(pin) + std::string(4 - PinName(pin).size() + 1, ' ') + ChipPinName(pin, chip) +
+                           "  left-alone");
+            session.out.Object({{"pin", PinName(pin)}, {"chip_name", ChipPinName(pin, chip)}, {"result", "left-alone"}});
+            continue;
+        }
         channel.direction = bit;
         channel.driven = bit;
         const std::uint16_t whenHigh = channel.Exchange();
@@ -33,7 +40,7 @@ int Probe(CSession& session)
             for (const int other : pins) {
                 const auto otherBit = static_cast<std::uint16_t>(1u << other);
                 if (other != pin && (whenHigh & otherBit) != 0 && (whenLow & otherBit) == 0)
-                    tied.push_back(PinName(other));
+                    tied.push_back(session.Names().Label(other));
             }
             if (!tied.empty())
                 result = "tied";

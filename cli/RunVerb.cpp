@@ -16,6 +16,7 @@ namespace {
 int Expect(CSession& session, const ScriptStep& step, const CPinChannel& channel, std::uint16_t levels, nlohmann::json& record)
 {
     int differs = 0;
+    const CPinNamer& namer = session.Names();
     nlohmann::json pins = nlohmann::json::array();
     for (const auto& [pin, value] : step.assignments) {
         const bool want = value == PinValue::High;
@@ -26,9 +27,11 @@ int Expect(CSession& session, const ScriptStep& step, const CPinChannel& channel
         const bool output = (channel.direction >> pin) & 1u;
         const bool driven = (channel.driven >> pin) & 1u;
         const std::string how = output ? std::string("driven ") + (driven ? "high" : "low") : "an input";
-        session.out.Line("line " + std::to_string(step.line) + ": " + PinName(pin) + " reads " + (read ? "high" : "low") +
+        session.out.Line("line " + std::to_string(step.line) + ": " + namer.Label(pin) + " reads " + (read ? "high" : "low") +
                          ", expected " + (want ? "high" : "low") + " (" + how + ")");
         nlohmann::json entry = {{"pin", PinName(pin)}, {"expected", want ? 1 : 0}, {"read", read ? 1 : 0}};
+        if (!namer.Net(pin).empty())
+            entry["net"] = namer.Net(pin);
         entry["driven"] = output ? nlohmann::json(driven ? 1 : 0) : nlohmann::json("in");
         pins.push_back(entry);
     }
@@ -62,8 +65,8 @@ StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel,
     for (const int pin : step.pins) {  // toggle
         const auto bit = static_cast<std::uint16_t>(1u << pin);
         if ((channel.direction & bit) == 0)
-            throw CliExit{kExitUsage,
-                          PrintableText(path) + ":" + std::to_string(step.line) + ": " + PinName(pin) + " is not an output"};
+            throw CliExit{kExitUsage, PrintableText(path) + ":" + std::to_string(step.line) + ": " + session.Names().Label(pin) +
+                                          " is not an output"};
         channel.driven = static_cast<std::uint16_t>(channel.driven ^ bit);
     }
     const std::uint16_t levels = channel.Exchange();
@@ -77,15 +80,15 @@ int Run(CSession& session)
     if (session.options.Has("interactive"))
         return RunInteractive(session, session.in);
     const std::string& path = session.options.operands.front();
-    const ChipInfo& chip = session.Device().chip;
+    const CPinNamer& names = session.Names();
     std::vector<ScriptStep> steps;
     if (path == "-") {
-        steps = ParseScript(session.in, "-", chip);
+        steps = ParseScript(session.in, "-", names);
     } else {
         std::ifstream file(path);
         if (!file)
             throw CliExit{kExitUsage, "cannot read the script " + PrintableText(path)};
-        steps = ParseScript(file, path, chip);
+        steps = ParseScript(file, path, names);
     }
 
     CPinChannel channel = session.Open();

@@ -2,12 +2,13 @@
 
 #include "Duration.h"
 #include "Output.h"
+#include "Verbs.h"
 
 #include <sstream>
 
 namespace cli {
 
-std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, const std::string& name, const ChipInfo& chip)
+std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, const std::string& name, const CPinNamer& names)
 {
     const std::string text = raw.substr(0, raw.find('#'));
     std::istringstream words(text);
@@ -26,7 +27,9 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, co
             throw fault(step.command + " needs PIN=VALUE");
         for (const std::string& a : args) {
             try {
-                step.assignments.push_back(ParseAssignment(a, chip));
+                step.assignments.push_back(ParseAssignment(a, names));
+                if (step.command == "set")
+                    RefuseLeaveAlone(names, step.assignments.back().first, step.assignments.back().second);
             } catch (const CliExit& e) {
                 throw fault(e.message);
             }
@@ -37,10 +40,13 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, co
         if (step.command == "toggle" && args.empty())
             throw fault("toggle needs a pin");
         for (const std::string& a : args) {
-            const auto pin = ParsePin(a, chip);
-            if (!pin)
-                throw fault("unknown pin '" + PrintableText(a) + "'");
-            step.pins.push_back(*pin);
+            try {
+                step.pins.push_back(names.Pin(a, false));
+                if (step.command == "toggle")
+                    RefuseLeaveAlone(names, step.pins.back(), PinValue::High);
+            } catch (const CliExit& e) {
+                throw fault(e.message);
+            }
             step.names.push_back(a);
         }
         if (step.pins.empty())
@@ -57,13 +63,13 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, co
     return step;
 }
 
-std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name, const ChipInfo& chip)
+std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name, const CPinNamer& names)
 {
     std::vector<ScriptStep> steps;
     std::string raw;
     int number = 0;
     while (std::getline(in, raw)) {
-        if (auto step = ParseScriptLine(raw, ++number, name, chip))
+        if (auto step = ParseScriptLine(raw, ++number, name, names))
             steps.push_back(std::move(*step));
     }
     return steps;

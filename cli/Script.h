@@ -5,6 +5,7 @@
 //   expect PIN=VALUE...  the pins must read so (in is no level here); names each pin that differs
 //   wait DUR             pause
 //   toggle PIN...        change the level of outputs
+// With a board file, a net name stands wherever a pin name does.
 #include "PinNames.h"
 #include "Session.h"
 
@@ -28,10 +29,10 @@ struct ScriptStep {
 };
 
 // The whole script, read before anything runs; CliExit(usage) "NAME:LINE: fault" on the first fault.
-std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name, const ChipInfo& chip);
+std::vector<ScriptStep> ParseScript(std::istream& in, const std::string& name, const CPinNamer& names);
 
 // One line of a script: nothing for a blank or comment line; CliExit(usage) "NAME:LINE: fault".
-std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, const std::string& name, const ChipInfo& chip);
+std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, const std::string& name, const CPinNamer& names);
 
 // Runs one step on the open channel and fills its record (the levels read, what differs). A
 // toggle of a pin that is no output is CliExit(usage); driver failures are raised.

@@ -5,6 +5,9 @@
 #include "mpsse/MpsseConstants.h"
 #include "mpsse/SyncMpsse.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace cli {
 
 CPinChannel::CPinChannel(const ListedDevice& device, bool openBySerial)
@@ -26,16 +29,191 @@ std::uint16_t CPinChannel::Exchange()
     return static_cast<std::uint16_t>(pins.lowPins | (pins.highPins << 8));
 }
 
+namespace {
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool MultiInterface(const ChipInfo& chip) { return chip.type == "FT2232H" || chip.type == "FT4232H" || chip.type == "FT2232D"; }
+
+std::string SpecText(const board::DeviceSpec& spec)
+{
+    std::string text;
+    const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+    if (spec.serial)
+        add("serial " + *spec.serial);
+    if (spec.description)
+        add("\"" + *spec.description + "\"");
+    if (spec.usb)
+        add("usb " + *spec.usb);
+    if (spec.interfaceLetter)
+        add("interface " + std::string(1, *spec.interfaceLetter));
+    if (spec.chip)
+        add(*spec.chip);
+    return text.empty() ? "any device" : text;
+}
+
+board::PinNaming NamingOf(const ChipInfo& chip)
+{
+    board::PinNaming naming;
+    naming.chip = chip.type == "unknown" ? "chip" : chip.type;
+    naming.parse = [chip](std::string_view name) { return ParsePin(name, chip); };
+    naming.present = [chip](int pin) { return chip.type == "unknown" || PinUsable(pin, chip); };
+    naming.name = [chip](int pin) { return ChipPinName(pin, chip); };
+    return naming;
+}
+
+}  // namespace
+
+bool DeviceFits(const ListedDevice& device, const board::DeviceSpec& spec)
+{
+    // A two-interface chip lists each interface as the chip's serial and description with the
+    // interface's letter added; a board file may name either.
+    const char letter = device.chip.interfaceLetter;
+    const bool multi = MultiInterface(device.chip);
+    if (spec.serial && device.serial != *spec.serial && !(multi && device.serial == *spec.serial + letter))
+        return false;
+    if (spec.description && device.description != *spec.description &&
+        !(multi && device.description == *spec.description + " " + letter))
+        return false;
+    if (spec.usb && device.usbLocation != *spec.usb)
+        return false;
+    if (spec.interfaceLetter && letter != *spec.interfaceLetter)
+        return false;
+    if (spec.chip && Upper(*spec.chip) != Upper(device.chip.type))
+        return false;
+    return true;
+}
+
+namespace {
+
+std::string& BoardFolderInPlace()
+{
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+std::string SetUserBoardFolder(std::string folder)
+{
+    std::swap(folder, BoardFolderInPlace());
+    return folder;
+}
+
+std::string UserBoardFolder()
+{
+    if (!BoardFolderInPlace().empty())
+        return BoardFolderInPlace();
+    std::filesystem::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME");
+        xdg != nullptr && *xdg != '\0' && std::filesystem::path(xdg).is_absolute())
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        base = std::filesystem::path(home) / ".config";
+    else if (const char* appData = std::getenv("APPDATA"); appData != nullptr && *appData != '\0')
+        base = appData;
+    else
+        return {};
+    return (base / "pinvane" / "boards").string();
+}
+
 const ListedDevice& CSession::Device()
 {
     if (m_chosen)
         return *m_chosen;
     m_devices = ListAll();
-    const DeviceChoice choice = ChooseDevice(m_devices, options.Text("device"));
-    if (choice.device == nullptr)
-        throw CliExit{choice.status, choice.error};
-    m_chosen = *choice.device;
+    std::optional<board::Board> given;
+    if (options.Text("board")) {
+        try {
+            given = board::ReadBoardFile(*options.Text("board"));
+        } catch (const board::CBoardError& e) {
+            throw CliExit{kExitUsage, e.what()};
+        }
+    }
+    DeviceChoice choice;
+    if (given && !options.Has("device")) {
+        // The board file says which device it is on.
+        std::vector<ListedDevice> fitting;
+        for (const ListedDevice& d : m_devices)
+            if (DeviceFits(d, given->device))
+                fitting.push_back(d);
+        if (fitting.empty())
+            throw CliExit{kExitNoDevice, "no device is the one " + PrintableText(*options.Text("board")) + " describes (" +
+                                             PrintableText(SpecText(given->device)) + "; see 'pinvane-cli detect')"};
+        choice = ChooseDevice(fitting, std::nullopt);
+        if (choice.device == nullptr)
+            throw CliExit{choice.status, PrintableText(*options.Text("board")) + " fits " +
+                                             choice.error.substr(0, choice.error.find(';')) + "; choose one with -d" +
+                                             choice.error.substr(choice.error.find(':'))};
+        m_chosen = *choice.device;
+    } else {
+        choice = ChooseDevice(m_devices, options.Text("device"));
+        if (choice.device == nullptr)
+            throw CliExit{choice.status, choice.error};
+        m_chosen = *choice.device;
+        if (given && !DeviceFits(*m_chosen, given->device))
+            throw CliExit{kExitNoDevice, "the device chosen with -d is not the one " + PrintableText(*options.Text("board")) +
+                                             " describes (" + PrintableText(SpecText(given->device)) + ")"};
+    }
+    if (given)
+        m_board = std::move(given);
     return *m_chosen;
+}
+
+const board::Board* CSession::Board()
+{
+    const ListedDevice& device = Device();
+    if (m_boardLooked)
+        return m_board ? &*m_board : nullptr;
+    m_boardLooked = true;
+    if (!m_board && !options.Text("board") && options.verb != "detect") {
+        // A board file kept for this device's serial, by the serial as listed, then by the
+        // chip's serial for one interface of a two-interface chip.
+        const std::string folder = UserBoardFolder();
+        std::vector<std::string> serials = {device.serial};
+        if (MultiInterface(device.chip) && device.serial.size() > 1 && device.serial.back() == device.chip.interfaceLetter)
+            serials.push_back(device.serial.substr(0, device.serial.size() - 1));
+        for (const std::string& serial : serials) {
+            if (folder.empty() || serial.empty() || serial.find_first_of("/\\") != std::string::npos || serial[0] == '.')
+                break;
+            const std::filesystem::path path = std::filesystem::path(folder) / (serial + ".toml");
+            std::error_code error;
+            if (!std::filesystem::exists(path, error))
+                continue;
+            try {
+                board::Board found = board::ReadBoardFile(path.string());
+                if (!DeviceFits(device, found.device))
+                    continue;  // kept for the other interface
+                m_board = std::move(found);
+            } catch (const board::CBoardError& e) {
+                throw CliExit{kExitUsage, e.what()};
+            }
+            out.Message("board file " + PrintableText(path.string()) + " (kept for serial " + PrintableText(serial) + ")");
+            break;
+        }
+    }
+    if (m_board) {
+        try {
+            board::ResolveBoard(*m_board, NamingOf(device.chip));
+        } catch (const board::CBoardError& e) {
+            throw CliExit{kExitUsage, e.what()};
+        }
+    }
+    return m_board ? &*m_board : nullptr;
+}
+
+const CPinNamer& CSession::Names()
+{
+    if (!m_names) {
+        const board::Board* board = Board();
+        m_names.emplace(Device().chip, board);
+    }
+    return *m_names;
 }
 
 CPinChannel CSession::Open()
@@ -56,43 +234,116 @@ std::vector<int> CSession::PinsOf(const std::vector<std::string>& names)
             pins.push_back(pin);
         return pins;
     }
-    const ChipInfo& chip = Device().chip;
-    for (const std::string& name : names) {
-        const auto pin = ParsePin(name, chip);
-        if (!pin)
-            throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "' (L0-L7, H0-H7, " + ChipPinName(0, chip) +
-                                          "-7, " + ChipPinName(8, chip) + "-7)"};
-        pins.push_back(*pin);
-    }
+    const CPinNamer& namer = Names();
+    for (const std::string& name : names)
+        pins.push_back(namer.Pin(name));
     return pins;
 }
 
-std::optional<PinValue> ParsePinValue(const std::string& text)
+std::optional<int> CPinNamer::Find(const std::string& name) const
 {
-    for (const char* word : {"1", "high", "on", "active", "true"})
-        if (text == word)
-            return PinValue::High;
-    for (const char* word : {"0", "low", "off", "inactive", "false"})
-        if (text == word)
-            return PinValue::Low;
+    if (const auto pin = ParsePin(name, m_chip))
+        return pin;
+    if (m_board == nullptr)
+        return std::nullopt;
+    const board::Net* net = m_board->NetNamed(name);
+    if (net == nullptr)
+        return std::nullopt;
+    if (net->pins.size() == 1)
+        return m_board->pins[net->pins.front()].pin;
+    // A net that joins several pins stands for the one meant to drive it.
+    std::optional<int> driver;
+    for (const std::size_t i : net->pins) {
+        if (m_board->pins[i].direction != board::Direction::Out)
+            continue;
+        if (driver)
+            return std::nullopt;
+        driver = m_board->pins[i].pin;
+    }
+    return driver;
+}
+
+int CPinNamer::Pin(const std::string& name, bool listNames) const
+{
+    if (const auto pin = Find(name))
+        return *pin;
+    if (m_board != nullptr) {
+        if (const board::Net* net = m_board->NetNamed(name)) {
+            std::string pins;
+            for (const std::size_t i : net->pins)
+                pins += (pins.empty() ? "" : ", ") + PinName(m_board->pins[i].pin);
+            throw CliExit{kExitUsage, "net " + PrintableText(name) + " joins " + pins +
+                                          " and none alone is its output (direction = \"out\"); name one of the pins"};
+        }
+    }
+    if (!listNames)
+        throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "'"};
+    throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "' (L0-L7, H0-H7, " + ChipPinName(0, m_chip) + "-7, " +
+                                  ChipPinName(8, m_chip) + "-7" + (m_board != nullptr ? ", or a net of the board file" : "") +
+                                  ")"};
+}
+
+std::string CPinNamer::Net(int pin) const
+{
+    const board::PinEntry* entry = m_board != nullptr ? m_board->PinAt(pin) : nullptr;
+    return entry != nullptr ? entry->net : std::string();
+}
+
+bool CPinNamer::ActiveLow(int pin) const
+{
+    const board::PinEntry* entry = m_board != nullptr ? m_board->PinAt(pin) : nullptr;
+    return entry != nullptr && entry->activeLow;
+}
+
+bool CPinNamer::LeaveAlone(int pin) const
+{
+    const board::PinEntry* entry = m_board != nullptr ? m_board->PinAt(pin) : nullptr;
+    return entry != nullptr && entry->leaveAlone;
+}
+
+std::string CPinNamer::Label(int pin, const std::string& typed) const { return Labelled(pin, typed, false); }
+
+std::string CPinNamer::Quoted(int pin, const std::string& typed) const { return Labelled(pin, typed, true); }
+
+std::string CPinNamer::Labelled(int pin, const std::string& typed, bool quoted) const
+{
+    const std::string net = Net(pin);
+    const std::string shown = PrintableText(!typed.empty() ? typed : !net.empty() ? net : PinName(pin));
+    const std::string name = quoted ? "\"" + shown + "\"" : shown;
+    if (net.empty())
+        return name;
+    return name + "(" + PrintableText(typed.empty() || typed == net ? PinName(pin) : net) + ")";
+}
+
+std::optional<PinValue> ParsePinValue(const std::string& text, bool activeLow)
+{
+    // high and low are electrical; the others logical, as gpioset reads them.
+    if (text == "high")
+        return PinValue::High;
+    if (text == "low")
+        return PinValue::Low;
     if (text == "in")
         return PinValue::Input;
+    for (const char* word : {"1", "on", "active", "true"})
+        if (text == word)
+            return activeLow ? PinValue::Low : PinValue::High;
+    for (const char* word : {"0", "off", "inactive", "false"})
+        if (text == word)
+            return activeLow ? PinValue::High : PinValue::Low;
     return std::nullopt;
 }
 
-std::pair<int, PinValue> ParseAssignment(const std::string& text, const ChipInfo& chip)
+std::pair<int, PinValue> ParseAssignment(const std::string& text, const CPinNamer& names)
 {
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos)
         throw CliExit{kExitUsage, "'" + PrintableText(text) + "' is not PIN=VALUE"};
-    const auto pin = ParsePin(text.substr(0, equals), chip);
-    if (!pin)
-        throw CliExit{kExitUsage, "unknown pin '" + PrintableText(text.substr(0, equals)) + "'"};
-    const auto value = ParsePinValue(text.substr(equals + 1));
+    const int pin = names.Pin(text.substr(0, equals), false);
+    const auto value = ParsePinValue(text.substr(equals + 1), names.ActiveLow(pin));
     if (!value)
         throw CliExit{kExitUsage, "invalid value '" + PrintableText(text.substr(equals + 1)) +
                                       "' (1/0, high/low, on/off, active/inactive, in)"};
-    return {*pin, *value};
+    return {pin, *value};
 }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 #include "ExitStatus.h"
 #include "Options.h"
 #include "Output.h"
+#include "board/BoardFile.h"
 #include "driver/FtDevice.h"
 
 #include <cstdint>
@@ -38,6 +39,41 @@ private:
     CFtDevice m_device;
 };
 
+// A wanted level: "high" and "low" are the electrical levels; 1/0, on/off, active/inactive and
+// true/false are logical, turned round on a pin the board marks active-low (as gpioset -l).
+enum class PinValue { Low, High, Input };
+
+// The names the verbs take and print for pins: the chip's names and, with a board file, the net
+// names. Levels go through here too, for the board's active-low pins.
+class CPinNamer {
+public:
+    CPinNamer(ChipInfo chip, const board::Board* board) : m_chip(std::move(chip)), m_board(board) {}
+
+    // A pin by any of its names or its net name; CliExit(usage) naming the fault, with the
+    // names it takes when `listNames`.
+    int Pin(const std::string& name, bool listNames = true) const;
+    std::optional<int> Find(const std::string& name) const;
+
+    std::string Net(int pin) const;  // empty without one
+    bool ActiveLow(int pin) const;
+    bool LeaveAlone(int pin) const;
+    // How a pin is shown: as typed (or its net name, else L/H name), with the other name beside it.
+    // RESET_N(L5), or L5(RESET_N) as typed; L5 without a net.
+    std::string Label(int pin, const std::string& typed = {}) const;
+    std::string Quoted(int pin, const std::string& typed = {}) const;  // "RESET_N"(L5)
+    // The logical level of an electrical one, and back (the same turn).
+    bool Logical(int pin, bool high) const { return high != ActiveLow(pin); }
+
+    const ChipInfo& Chip() const { return m_chip; }
+    const board::Board* Board() const { return m_board; }
+
+private:
+    std::string Labelled(int pin, const std::string& typed, bool quoted) const;
+
+    ChipInfo m_chip;
+    const board::Board* m_board;
+};
+
 class CSession {
 public:
     CSession(const Options& options, COutput& output, std::istream& input) : options(options), out(output), in(input) {}
@@ -49,6 +85,12 @@ public:
     // Pins named on the command line (all sixteen when none); CliExit(usage) for an unknown name.
     std::vector<int> PinsOf(const std::vector<std::string>& names);
 
+    // The board file (--board, or the one kept for the device's serial), resolved against the
+    // chosen device; null without one. CliExit(usage) for a faulty file.
+    const board::Board* Board();
+    // The chip's names and the board's, for the chosen device.
+    const CPinNamer& Names();
+
     const Options& options;
     COutput& out;
     std::istream& in;                       // standard input, for run -
@@ -57,13 +99,25 @@ public:
 private:
     std::vector<ListedDevice> m_devices;
     std::optional<ListedDevice> m_chosen;
+    std::optional<board::Board> m_board;
+    bool m_boardLooked = false;
+    std::optional<CPinNamer> m_names;
 };
 
-// A pin's wanted state from VALUE: 1/0, high/low, on/off, active/inactive, true/false, or in.
-enum class PinValue { Low, High, Input };
-std::optional<PinValue> ParsePinValue(const std::string& text);
+// A pin's wanted state from VALUE: 1/0, high/low, on/off, active/inactive, true/false, or in;
+// logical levels turned for an active-low pin.
+std::optional<PinValue> ParsePinValue(const std::string& text, bool activeLow = false);
 
-// PIN=VALUE; CliExit(usage) naming the fault.
-std::pair<int, PinValue> ParseAssignment(const std::string& text, const ChipInfo& chip);
+// PIN=VALUE (or NET=VALUE); CliExit(usage) naming the fault.
+std::pair<int, PinValue> ParseAssignment(const std::string& text, const CPinNamer& names);
+
+// Whether a listed device is the one a board file describes.
+bool DeviceFits(const ListedDevice& device, const board::DeviceSpec& spec);
+
+// The folder of board files kept per device serial ($XDG_CONFIG_HOME or ~/.config, then
+// pinvane/boards); empty when no home is known.
+std::string UserBoardFolder();
+// Puts another folder in its place (tests); empty: the environment's again. Returns the previous.
+std::string SetUserBoardFolder(std::string folder);
 
 }  // namespace cli

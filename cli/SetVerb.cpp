@@ -8,25 +8,40 @@ namespace cli {
 int ReportMismatches(CSession& session, const CPinChannel& channel, std::uint16_t levels)
 {
     const std::uint16_t mismatched = MismatchedOutputs(channel.direction, channel.driven, levels);
+    const CPinNamer& namer = session.Names();
     int count = 0;
     for (int pin = 0; pin < kPinCount; ++pin) {
         if (((mismatched >> pin) & 1u) == 0)
             continue;
         ++count;
         const bool driven = (channel.driven >> pin) & 1u;
-        session.out.Message(PinName(pin) + " is driven " + (driven ? "high" : "low") + " but reads " + (driven ? "low" : "high"));
-        session.out.Object({{"mismatch", PinName(pin)}, {"driven", driven ? 1 : 0}, {"read", driven ? 0 : 1}});
+        session.out.Message(namer.Label(pin) + " is driven " + (driven ? "high" : "low") + " but reads " +
+                            (driven ? "low" : "high"));
+        nlohmann::json object = {{"mismatch", PinName(pin)}, {"driven", driven ? 1 : 0}, {"read", driven ? 0 : 1}};
+        if (const std::string net = namer.Net(pin); !net.empty())
+            object["net"] = net;
+        session.out.Object(object);
     }
     return count;
 }
 
+void RefuseLeaveAlone(const CPinNamer& names, int pin, PinValue value)
+{
+    if (value == PinValue::Input || !names.LeaveAlone(pin))
+        return;
+    const board::PinEntry* entry = names.Board()->PinAt(pin);
+    throw CliExit{kExitUsage, names.Label(pin) + " is to be left alone (" + PrintableText(names.Board()->path) + ":" +
+                                  std::to_string(entry->line) + "); pinvane-cli does not drive it"};
+}
+
 int Set(CSession& session)
 {
-    const ChipInfo& chip = session.Device().chip;
+    const CPinNamer& namer = session.Names();
     std::uint16_t direction = 0;
     std::uint16_t driven = 0;
     for (const std::string& operand : session.options.operands) {
-        const auto [pin, value] = ParseAssignment(operand, chip);
+        const auto [pin, value] = ParseAssignment(operand, namer);
+        RefuseLeaveAlone(namer, pin, value);
         const auto bit = static_cast<std::uint16_t>(1u << pin);
         direction = static_cast<std::uint16_t>(value == PinValue::Input ? direction & ~bit : direction | bit);
         driven = static_cast<std::uint16_t>(value == PinValue::High ? driven | bit : driven & ~bit);

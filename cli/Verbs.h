@@ -13,6 +13,9 @@ int RunInteractive(CSession& session, std::istream& standardInput);
 void PrintLevels(CSession& session, const std::vector<int>& pins, const std::vector<std::string>& names, std::uint16_t levels,
                  std::uint64_t micros);
 
+// CliExit(usage) when the board file says to leave the pin alone and VALUE would drive it.
+void RefuseLeaveAlone(const CPinNamer& names, int pin, PinValue value);
+
 // Reports every output that reads other than it drives; returns how many.
 int ReportMismatches(CSession& session, const CPinChannel& channel, std::uint16_t levels);
 

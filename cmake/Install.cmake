@@ -36,5 +36,7 @@ install(FILES ${_pinvane_linux}/70-pinvane.rules DESTINATION ${PINVANE_UDEV_RULE
 install(FILES ${PINVANE_GENERATED_DIR}/pinvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The user guide, which the help key points at.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The board file of the simulated loopback board, which the guide walks through.
+install(FILES ${PROJECT_SOURCE_DIR}/board/examples/sim-loopback.toml DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/boards)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

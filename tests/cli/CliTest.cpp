@@ -1,18 +1,12 @@
 // pinvane-cli's verbs on the simulated chip, run in-process on a virtual clock.
-#include "cli/Cli.h"
+#include "CliFixture.h"
 #include "PinvaneVersion.h"
 #include "cli/Commands.h"
 #include "cli/Duration.h"
 #include "cli/Options.h"
-#include "cli/Stop.h"
-#include "driver/VirtualClock.h"
-#include "sim/Bench.h"
 #include "tests/support/RecordingDriver.h"
 #include "tests/support/ScratchPath.h"
 #include "tests/support/VcdReader.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <map>
@@ -21,54 +15,6 @@
 #include <tuple>
 
 namespace {
-
-using nlohmann::json;
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// Every line on its own is one JSON object.
-std::vector<json> Objects(const std::string& text)
-{
-    std::vector<json> objects;
-    for (const std::string& line : Lines(text)) {
-        objects.push_back(json::parse(line));
-        EXPECT_TRUE(objects.back().is_object()) << line;
-    }
-    return objects;
-}
-
-class Cli : public ::testing::Test {
-protected:
-    struct Result {
-        int status;
-        std::string out;
-        std::string err;
-    };
-
-    void Use(sim::Bench& bench) { sim = bench.Build(); }
-
-    Result Run(std::vector<std::string> args, const std::string& input = "")
-    {
-        std::istringstream in(input);
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = cli::RunCli(args, in, out, err, sim.get());
-        return {status, out.str(), err.str()};
-    }
-
-    void TearDown() override { cli::ClearStop(); }
-
-    CVirtualClock clock;
-    CScopedClock clockScope{clock};
-    std::unique_ptr<sim::CSimDriver> sim;
-};
 
 TEST_F(Cli, DetectListsEveryDeviceAsTextAndJson)
 {

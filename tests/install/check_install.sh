@@ -38,6 +38,13 @@ done
 if [ -x "$build/bin/pinvane-cli" ]; then
   [ -x "$root/usr/bin/pinvane-cli" ] || problem "not installed: /usr/bin/pinvane-cli"
   [ -f "$share/man/man1/pinvane-cli.1" ] || problem "not installed: /usr/share/man/man1/pinvane-cli.1"
+  # The example board file, as installed, fits the simulated loopback board.
+  example=$share/doc/pinvane/examples/boards/sim-loopback.toml
+  if [ ! -f "$example" ]; then
+    problem "not installed: ${example#"$root"}"
+  elif ! out=$("$build/bin/pinvane-cli" --simulate --board="$example" get SDA 2>&1) || [ "$out" != '"SDA"(L1)=active' ]; then
+    problem "the installed example board file does not fit the simulated board: $out"
+  fi
 fi
 if [ -x "$build/bin/pinvane" ]; then
   [ -x "$root/usr/bin/pinvane" ] || problem "not installed: /usr/bin/pinvane"
