@@ -17,7 +17,8 @@ struct WindowOptions {
         .argument = "FILE",
         .help = "record every pin cycle of every Open to FILE (VCD, 1 ms steps)",
         .needs = "a file name",
-        .check = [](const std::string& path) -> std::string { return path.empty() ? "--record needs a file name" : ""; }};
+        .check = [](const std::string& path) -> std::string { return path.empty() ? "--record needs a file name" : ""; },
+        .completion = "@file"};
     OptionDecl timescale{.longName = "timescale",
                          .argument = "STEP",
                          .help = "the recording's time step: 1, 10 or 100 of s, ms, us, ns, ps",

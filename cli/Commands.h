@@ -24,6 +24,8 @@ struct Verb {
     const char* operandFault = nullptr;  // when the count is out of range; default "VERB takes no operands"
     // In place of the count: what is wrong with the operands, given the options, or empty.
     std::string (*checkOperands)(const Options& options) = nullptr;
+    // What the shell completes the operands with: "@pins", "@assignments" (PIN=VALUE), "@file".
+    const char* completion = "";
 };
 constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
 

@@ -23,6 +23,8 @@ struct DriverDecls {
             driver.help += "\n  " + name + row->summary;
         }
         driver.needs = "a name (" + DriverNameList() + ")";
+        for (const DriverRow* row : DriverRows())
+            driver.completion += (driver.completion.empty() ? "" : " ") + std::string(row->name);
         driver.check = [needs = driver.needs](const std::string& name) -> std::string {
             if (name.empty())
                 return "--driver needs " + needs;
@@ -34,6 +36,7 @@ struct DriverDecls {
         simulate.longName = "simulate";
         simulate.argument = "FILE";
         simulate.optionalArgument = true;
+        simulate.completion = "@file";
         simulate.help = "use the simulated chip, with a scenario file or the built-in one";
         simulate.check = [](const std::string& path) -> std::string {
             return path.empty() ? "--simulate= needs a scenario file" : "";

@@ -18,6 +18,9 @@ struct OptionDecl {
     std::string needs = "a value";  // said when the value is missing: "--device needs a value"
     // The fault in a given value, or empty when it will do. Null: every value will do.
     std::function<std::string(const std::string& value)> check{};
+    // What the shell completes the value with: "@file", "@device", or the words it takes
+    // ("rising falling both"); empty for nothing.
+    std::string completion{};
 
     // The names as --help shows them: "-d, --device=DEV", "    --simulate[=FILE]".
     std::string Names() const;

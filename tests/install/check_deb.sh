@@ -51,7 +51,8 @@ for f in /usr/bin/pinvane /usr/bin/pinvane-cli /usr/share/man/man1/pinvane-cli.1
          /usr/share/metainfo/io.github.pinvane.Pinvane.metainfo.xml /usr/lib/udev/rules.d/70-pinvane.rules \
          /usr/share/man/man1/pinvane.1 /usr/share/icons/hicolor/scalable/apps/io.github.pinvane.Pinvane.svg \
          /usr/share/icons/hicolor/16x16/apps/io.github.pinvane.Pinvane.png \
-         /usr/share/icons/hicolor/256x256/apps/io.github.pinvane.Pinvane.png; do
+         /usr/share/icons/hicolor/256x256/apps/io.github.pinvane.Pinvane.png \
+         /usr/share/bash-completion/completions/pinvane-cli /usr/share/bash-completion/completions/pinvane; do
   grep -qx -- "$f" "$work/contents" || problem "package lacks $f"
 done
 
