@@ -20,7 +20,7 @@ std::vector<ListedDevice> ListAll()
             continue;
         const FtListedDetails more = ListedDetailsOf(entry.nIndex);
         devices.push_back(ListedDevice{entry.nIndex, entry.szDescription, entry.szSerialNumber,
-                                       ChipOf(more.chip, entry.szDescription), more.usbLocation, more.openable});
+                                       port::ChipOf(more.chip, entry.szDescription), more.usbLocation, more.openable});
     }
     return devices;
 }

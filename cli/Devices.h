@@ -1,13 +1,18 @@
 #pragma once
 // The listed devices and the choice of one by -d/--device.
 #include "ExitStatus.h"
-#include "PinNames.h"
+#include "port/PortModel.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace cli {
+
+using port::ChipInfo;
+using port::kPinBits;
+using port::PinName;
+using port::PortModel;
 
 struct ListedDevice {
     int index;

@@ -10,7 +10,7 @@ namespace cli {
 int Probe(CSession& session)
 {
     const std::vector<int> pins = session.PinsOf(session.options.operands);
-    const ChipInfo chip = session.Device().chip;
+    const PortModel port = session.Port();
     CPinChannel channel = session.Open();
 
     int faults = 0;
@@ -19,9 +19,9 @@ int Probe(CSession& session)
         const auto bit = static_cast<std::uint16_t>(1u << pin);
         if (session.Names().LeaveAlone(pin)) {
             // The board file says so: never driven.
-            rows.push_back(PinName(pin) + std::string(4 - PinName(pin).size() + 1, ' ') + ChipPinName(pin, chip) +
+            rows.push_back(PinName(pin) + std::string(4 - PinName(pin).size() + 1, ' ') + port::ChipPinName(pin, port) +
                            "  left-alone");
-            session.out.Object({{"pin", PinName(pin)}, {"chip_name", ChipPinName(pin, chip)}, {"result", "left-alone"}});
+            session.out.Object({{"pin", PinName(pin)}, {"chip_name", port::ChipPinName(pin, port)}, {"result", "left-alone"}});
             continue;
         }
         channel.direction = bit;
@@ -51,10 +51,11 @@ int Probe(CSession& session)
         for (const std::string& t : tied)
             with += (with.empty() ? "" : ",") + t;
         char row[96];
-        std::snprintf(row, sizeof row, "%-4s %-7s %-10s %s", PinName(pin).c_str(), ChipPinName(pin, chip).c_str(), result.c_str(),
-                      with.c_str());
+        std::snprintf(row, sizeof row, "%-4s %-7s %-10s %s", PinName(pin).c_str(), port::ChipPinName(pin, port).c_str(),
+                      result.c_str(), with.c_str());
         rows.emplace_back(row);
-        session.out.Object({{"pin", PinName(pin)}, {"chip_name", ChipPinName(pin, chip)}, {"result", result}, {"tied", tied}});
+        session.out.Object(
+            {{"pin", PinName(pin)}, {"chip_name", port::ChipPinName(pin, port)}, {"result", result}, {"tied", tied}});
     }
     channel.direction = 0;
     channel.driven = 0;

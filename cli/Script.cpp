@@ -50,8 +50,8 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, co
             step.names.push_back(a);
         }
         if (step.pins.empty())
-            for (int pin = 0; pin < kPinCount; ++pin)
-                step.pins.push_back(pin);
+            for (const port::PortPin& pin : names.Port().pins)
+                step.pins.push_back(pin.bit);
     } else if (step.command == "wait") {
         const auto micros = args.size() == 1 ? ParseDuration(args[0]) : std::nullopt;
         if (!micros)

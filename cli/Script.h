@@ -6,7 +6,6 @@
 //   wait DUR             pause
 //   toggle PIN...        change the level of outputs
 // With a board file, a net name stands wherever a pin name does.
-#include "PinNames.h"
 #include "Session.h"
 
 #include <cstdint>

@@ -57,13 +57,13 @@ std::string SpecText(const board::DeviceSpec& spec)
     return text.empty() ? "any device" : text;
 }
 
-board::PinNaming NamingOf(const ChipInfo& chip)
+board::PinNaming NamingOf(const PortModel& port)
 {
     board::PinNaming naming;
-    naming.chip = chip.type == "unknown" ? "chip" : chip.type;
-    naming.parse = [chip](std::string_view name) { return ParsePin(name, chip); };
-    naming.present = [chip](int pin) { return chip.type == "unknown" || PinUsable(pin, chip); };
-    naming.name = [chip](int pin) { return ChipPinName(pin, chip); };
+    naming.chip = port.chip.type == "unknown" ? "chip" : port.chip.type;
+    naming.parse = [port](std::string_view name) { return port::ParsePin(name, port); };
+    naming.present = [port](int pin) { return port::MpsseReaches(pin, port.chip); };
+    naming.name = [port](int pin) { return port::ChipPinName(pin, port); };
     return naming;
 }
 
@@ -199,7 +199,7 @@ const board::Board* CSession::Board()
     }
     if (m_board) {
         try {
-            board::ResolveBoard(*m_board, NamingOf(device.chip));
+            board::ResolveBoard(*m_board, NamingOf(Port()));
         } catch (const board::CBoardError& e) {
             throw CliExit{kExitUsage, e.what()};
         }
@@ -211,7 +211,7 @@ const CPinNamer& CSession::Names()
 {
     if (!m_names) {
         const board::Board* board = Board();
-        m_names.emplace(Device().chip, board);
+        m_names.emplace(Port(), board);
     }
     return *m_names;
 }
@@ -230,8 +230,8 @@ std::vector<int> CSession::PinsOf(const std::vector<std::string>& names)
 {
     std::vector<int> pins;
     if (names.empty()) {
-        for (int pin = 0; pin < kPinCount; ++pin)
-            pins.push_back(pin);
+        for (const port::PortPin& pin : Port().pins)
+            pins.push_back(pin.bit);
         return pins;
     }
     const CPinNamer& namer = Names();
@@ -240,9 +240,16 @@ std::vector<int> CSession::PinsOf(const std::vector<std::string>& names)
     return pins;
 }
 
+const PortModel& CSession::Port()
+{
+    if (!m_port)
+        m_port = port::Mpsse16PortOf(Device().chip);
+    return *m_port;
+}
+
 std::optional<int> CPinNamer::Find(const std::string& name) const
 {
-    if (const auto pin = ParsePin(name, m_chip))
+    if (const auto pin = port::ParsePin(name, m_port))
         return pin;
     if (m_board == nullptr)
         return std::nullopt;
@@ -276,11 +283,11 @@ int CPinNamer::Pin(const std::string& name, bool listNames) const
                                           " and none alone is its output (direction = \"out\"); name one of the pins"};
         }
     }
+    const std::string why = port::WhyNotPin(name, m_port);
     if (!listNames)
-        throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "'"};
-    throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "' (L0-L7, H0-H7, " + ChipPinName(0, m_chip) + "-7, " +
-                                  ChipPinName(8, m_chip) + "-7" + (m_board != nullptr ? ", or a net of the board file" : "") +
-                                  ")"};
+        throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "'" + (why.empty() ? "" : " (" + why + ")")};
+    throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "' (" + (why.empty() ? "" : why + "; ") +
+                                  port::PinList(m_port) + (m_board != nullptr ? ", or a net of the board file" : "") + ")"};
 }
 
 std::string CPinNamer::Net(int pin) const

@@ -47,7 +47,7 @@ enum class PinValue { Low, High, Input };
 // names. Levels go through here too, for the board's active-low pins.
 class CPinNamer {
 public:
-    CPinNamer(ChipInfo chip, const board::Board* board) : m_chip(std::move(chip)), m_board(board) {}
+    CPinNamer(PortModel port, const board::Board* board) : m_port(std::move(port)), m_board(board) {}
 
     // A pin by any of its names or its net name; CliExit(usage) naming the fault, with the
     // names it takes when `listNames`.
@@ -64,13 +64,14 @@ public:
     // The logical level of an electrical one, and back (the same turn).
     bool Logical(int pin, bool high) const { return high != ActiveLow(pin); }
 
-    const ChipInfo& Chip() const { return m_chip; }
+    const ChipInfo& Chip() const { return m_port.chip; }
+    const PortModel& Port() const { return m_port; }
     const board::Board* Board() const { return m_board; }
 
 private:
     std::string Labelled(int pin, const std::string& typed, bool quoted) const;
 
-    ChipInfo m_chip;
+    PortModel m_port;
     const board::Board* m_board;
 };
 
@@ -84,6 +85,8 @@ public:
 
     // Pins named on the command line (all sixteen when none); CliExit(usage) for an unknown name.
     std::vector<int> PinsOf(const std::vector<std::string>& names);
+    // The port of the chosen device's interface, whose pins the verbs drive and read.
+    const PortModel& Port();
 
     // The board file (--board, or the one kept for the device's serial), resolved against the
     // chosen device; null without one. CliExit(usage) for a faulty file.
@@ -102,6 +105,7 @@ private:
     std::optional<board::Board> m_board;
     bool m_boardLooked = false;
     std::optional<CPinNamer> m_names;
+    std::optional<PortModel> m_port;
 };
 
 // A pin's wanted state from VALUE: 1/0, high/low, on/off, active/inactive, true/false, or in;

@@ -10,7 +10,7 @@ int ReportMismatches(CSession& session, const CPinChannel& channel, std::uint16_
     const std::uint16_t mismatched = MismatchedOutputs(channel.direction, channel.driven, levels);
     const CPinNamer& namer = session.Names();
     int count = 0;
-    for (int pin = 0; pin < kPinCount; ++pin) {
+    for (int pin = 0; pin < kPinBits; ++pin) {
         if (((mismatched >> pin) & 1u) == 0)
             continue;
         ++count;

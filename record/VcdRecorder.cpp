@@ -25,8 +25,6 @@ int LevelWire(int pin) { return 1 + 3 * pin; }
 int DirectionWire(int pin) { return 2 + 3 * pin; }
 int DrivenWire(int pin) { return 3 + 3 * pin; }
 
-std::string PinName(int pin) { return (pin < 8 ? "GPIOL" : "GPIOH") + std::to_string(pin % 8); }
-
 // Device strings come from the USB device: quoted, with control bytes, quotes and '$' (which
 // would end the comment early) escaped.
 std::string Quoted(std::string_view text)
@@ -199,7 +197,7 @@ void CVcdRecorder::WriteHeader(std::string_view description, std::string_view se
     for (int group = 0; group < 2; ++group) {
         h += group == 0 ? "$scope module GPIOL $end\n" : "$scope module GPIOH $end\n";
         for (int pin = 8 * group; pin < 8 * group + 8; ++pin) {
-            const std::string name = PinName(pin);
+            const std::string name = port::GroupPinName(pin);
             for (const auto& [wire, suffix] :
                  {std::pair{LevelWire(pin), ""}, std::pair{DirectionWire(pin), "_dir"}, std::pair{DrivenWire(pin), "_drive"}}) {
                 h += "$var wire 1 ";

@@ -15,6 +15,7 @@
 // among the value changes, so devices opened after the first one are not named in the file. The
 // file is written in whole records: a disk that fills up leaves it valid up to the last cycle
 // that went out whole.
+#include "port/PortModel.h"
 #include "record/VcdTimescale.h"
 
 #include <cstdint>
@@ -34,7 +35,7 @@ struct PinFrame {
 
 class CVcdRecorder {
 public:
-    static constexpr int kPins = 16;
+    static constexpr int kPins = port::kPinBits;
     static constexpr int kWires = 2 + 3 * kPins;
 
     // Creates or empties the file. On failure returns null and sets `error` to one line

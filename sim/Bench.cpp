@@ -93,13 +93,11 @@ CSimDevice& Bench::Current()
 
 int Bench::PinOf(std::string_view name)
 {
-    Current();
-    const auto pin = ParsePin(name, m_interface);
-    if (!pin) {
-        throw std::invalid_argument(
-            "unknown pin \"" + std::string(name) +
-            (m_interface == 0 ? "\" (GPIOL0-7, GPIOH0-7, ADBUS0-7, ACBUS0-7)" : "\" (GPIOL0-7, GPIOH0-7, BDBUS0-7, BCBUS0-7)"));
-    }
+    const CSimDevice& device = Current();
+    const port::PortModel pins = port::Mpsse16PortOf(port::ChipOf(device.ChipName(), device.Description()));
+    const auto pin = port::ParsePin(name, pins);
+    if (!pin)
+        throw std::invalid_argument("unknown pin \"" + std::string(name) + "\" (" + port::PinList(pins) + ")");
     return *pin;
 }
 

@@ -2,13 +2,14 @@
 // Which outputs read back other than they drive, held for a while after the last cycle that saw
 // it, so that a difference lasting one cycle (the Data box then takes the level read) is seen.
 #include "PinMark.h"
+#include "port/PortModel.h"
 
 #include <array>
 #include <cstdint>
 
 class CMismatchMarks {
 public:
-    static constexpr int kPins = 16;  // bit i: pin i of GPIOL, bit 8+i: pin i of GPIOH
+    static constexpr int kPins = port::kPinBits;
     static constexpr std::uint64_t kHoldMicros = 2'000'000;
 
     // One cycle's directions, driven levels and levels read at the given clock time. Returns

@@ -2,17 +2,18 @@
 
 #include "StatusMapping.h"
 #include "SysfsStrings.h"
+#include "port/Chips.h"
 
 #include <ftdi.h>
 #include <libusb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 constexpr int kFtdiVendor = 0x0403;
-constexpr int kFt4232haProduct = 0x6048;
 
 // Longer than any USB string descriptor (at most 126 characters), so nothing is cut here.
 constexpr int kStringBuffer = 256;
@@ -35,6 +36,34 @@ int ReadUsbString(ftdi_context* ftdi, libusb_device* device, bool serial, std::s
         return LIBUSB_ERROR_IO;  // libftdi has closed the handle
     text = buffer;
     return LIBUSB_SUCCESS;
+}
+
+// Appends the devices with the chip table's extra product ids, in nodes ftdi_list_free frees.
+void AppendExtraProducts(ftdi_context* ftdi, ftdi_device_list*& list)
+{
+    libusb_device** devices = nullptr;
+    const ssize_t count = libusb_get_device_list(ftdi->usb_ctx, &devices);
+    if (count < 0)
+        return;
+    ftdi_device_list** tail = &list;
+    while (*tail != nullptr)
+        tail = &(*tail)->next;
+    for (ssize_t i = 0; i < count; ++i) {
+        libusb_device_descriptor descriptor{};
+        if (libusb_get_device_descriptor(devices[i], &descriptor) != LIBUSB_SUCCESS || descriptor.idVendor != kFtdiVendor)
+            continue;
+        const auto extra = port::ExtraProductIds();
+        if (std::find(extra.begin(), extra.end(), descriptor.idProduct) == extra.end())
+            continue;
+        auto* node = static_cast<ftdi_device_list*>(std::malloc(sizeof(ftdi_device_list)));
+        if (node == nullptr)
+            break;
+        node->next = nullptr;
+        node->dev = libusb_ref_device(devices[i]);
+        *tail = node;
+        tail = &node->next;
+    }
+    libusb_free_device_list(devices, 1);
 }
 
 void CloseHandle(ftdi_context* ftdi)
@@ -62,32 +91,6 @@ void CopyTextField(char* field, const std::string& text)
     std::memcpy(field, text.data(), std::min<std::size_t>(text.size(), kFtTextFieldSize - 1));
 }
 
-std::string ChipOfRelease(unsigned bcdDevice)
-{
-    switch (bcdDevice) {
-    case 0x0200:
-        return "FT232AM";
-    case 0x0400:
-        return "FT232BM";
-    case 0x0500:
-        return "FT2232D";
-    case 0x0600:
-        return "FT232R";
-    case 0x0700:
-        return "FT2232H";
-    case 0x0800:
-        return "FT4232H";
-    case 0x0900:
-        return "FT232H";
-    case 0x1000:
-        return "FT-X";
-    case 0x3600:
-        return "FT4232HA";
-    default:
-        return {};
-    }
-}
-
 std::string UsbLocation(libusb_device* device)
 {
     std::uint8_t ports[8];
@@ -113,24 +116,15 @@ void CFtdiEnumeration::Release()
 FT_STATUS CFtdiEnumeration::Enumerate(ftdi_context* ftdi)
 {
     Release();
-    // libftdi's own search covers the standard product ids up to the FT230X's; the FT4232HA's
-    // (which the udev rule grants as well) is asked for by its id.
+    // libftdi's own search covers the standard product ids up to the FT230X's; the HP/HA
+    // chips' (which the udev rule grants as well) are added from one more pass over the bus.
     ftdi_device_list* list = nullptr;
-    ftdi_device_list* more = nullptr;
-    int found = ftdi_usb_find_all(ftdi, &list, 0, 0);
-    if (found >= 0)
-        found = ftdi_usb_find_all(ftdi, &more, kFtdiVendor, kFt4232haProduct);
+    const int found = ftdi_usb_find_all(ftdi, &list, 0, 0);
     if (found < 0) {
         ftdi_list_free(&list);
-        ftdi_list_free(&more);
         return StatusFromFtdi(FtdiCall::FindAll, found);
     }
-    if (more != nullptr) {
-        ftdi_device_list** tail = &list;
-        while (*tail != nullptr)
-            tail = &(*tail)->next;
-        *tail = more;
-    }
+    AppendExtraProducts(ftdi, list);
 
     for (ftdi_device_list* node = list; node != nullptr; node = node->next) {
         libusb_device* device = node->dev;
@@ -156,7 +150,7 @@ FT_STATUS CFtdiEnumeration::Enumerate(ftdi_context* ftdi)
 
         libusb_device_descriptor descriptor{};
         const std::string chip =
-            libusb_get_device_descriptor(device, &descriptor) == LIBUSB_SUCCESS ? ChipOfRelease(descriptor.bcdDevice) : "";
+            libusb_get_device_descriptor(device, &descriptor) == LIBUSB_SUCCESS ? port::ChipOfRelease(descriptor.bcdDevice) : "";
         const std::string location = UsbLocation(device);
 
         libusb_ref_device(device);  // once per device; released with its interface A entry

@@ -29,9 +29,6 @@ struct FtdiInterfaceEntry {
     std::string usbLocation;  // bus and port path, as the kernel names the device: "1-4.2"
 };
 
-// The chip an FTDI device's release number (bcdDevice) stands for; "" when unknown.
-std::string ChipOfRelease(unsigned bcdDevice);
-
 // The kernel's name of a USB device: bus, then the port path ("1-4.2"); "" when unknown.
 std::string UsbLocation(libusb_device* device);
 

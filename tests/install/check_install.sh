@@ -82,7 +82,7 @@ if [ -f "$rules" ]; then
     fi
   done <"$rules"
   got=$(printf '%s\n' "${ids[@]}" | sort | tr '\n' ' ')
-  [ "$got" = "6001 6010 6011 6014 6015 6048 " ] || problem "udev product ids: $got"
+  [ "$got" = "6001 6010 6011 6014 6015 6040 6041 6042 6043 6044 6045 6046 6047 6048 " ] || problem "udev product ids: $got"
 fi
 
 # The man page: renders without warnings, has its sections, and documents every option.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 #include <string>
 
 namespace {
@@ -72,14 +73,20 @@ TEST_F(LibFtdiListTest, EachEntryTellsItsChipAndUsbLocation)
     EXPECT_TRUE(ListedDetailsOf(3).chip.empty()) << "no such entry";
 }
 
-TEST_F(LibFtdiListTest, Ft4232haIsListedBesideLibftdisOwnProductIds)
+TEST_F(LibFtdiListTest, HpAndHaChipsAreListedBesideLibftdisOwnProductIds)
 {
     m_testbed->Plug(EmulatedChip::Ft2232h(), {.product = "Dual RS232-HS", .serial = "FT2"});
     m_testbed->Plug(EmulatedChip::Ft4232ha(), {.product = "Quad RS232-HS", .serial = "FT4"});
-    ASSERT_EQ(List(), 6);
+    m_testbed->Plug(EmulatedChip{0x6045, 0x3300, 1, 512, true}, {.product = "FT232HP", .serial = "HP1"});
+    ASSERT_EQ(List(), 7);
     EXPECT_TRUE(Listed("Dual RS232-HS B", "FT2B"));
     EXPECT_TRUE(Listed("Quad RS232-HS A", "FT4A"));
     EXPECT_TRUE(Listed("Quad RS232-HS D", "FT4D"));
+    EXPECT_TRUE(Listed("FT232HP", "HP1"));
+    std::set<std::string> chips;
+    for (int i = 0; i < 7; ++i)
+        chips.insert(ListedDetailsOf(i).chip);
+    EXPECT_EQ(chips, (std::set<std::string>{"FT2232H", "FT4232HA", "FT232HP"}));
 }
 
 TEST_F(LibFtdiListTest, NoDeviceListsNothing) { EXPECT_EQ(List(), 0); }
