@@ -138,7 +138,8 @@ std::vector<CliOption> MakeOptions()
                           "intended wiring (default: pinvane/boards/SERIAL.toml in the user's\n"
                           "config folder, when there is one for the device)",
                   .needs = "a file name",
-                  .check = FileName("--board")}},
+                  .check = FileName("--board"),
+                  .completion = "@file"}},
     };
     for (const OptionDecl* driver : DriverOptionDecls())
         options.push_back({.decl = *driver});

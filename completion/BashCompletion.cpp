@@ -16,7 +16,7 @@ namespace {
 
 // The shell functions every program's completion shares: the words before the cursor as they
 // were typed (bash splits "--driver=sim" at "="), and candidates trimmed to what bash replaces.
-const char* const kCommon = R"(
+const char* const kCommon = R"sh(
 # The words before the cursor joined where the line has no blank between them (bash splits
 # "--driver=sim" and "serial:X" into three words each); the word at the cursor in _pinvane_cur.
 _pinvane_words()
@@ -65,10 +65,11 @@ _pinvane_files()
     mapfile -t files < <(compgen -f -- "$value")
     _pinvane_reply $(for file in "${files[@]}"; do printf '%s\n' "$prefix$file"; done)
 }
-)";
+)sh";
 
-// The logic of pinvane-cli's completion; the tables before it come from the declarations.
-const char* const kCli = R"(
+// The logic of pinvane-cli's completion; the tables before it come from the declarations. Net
+// names come from the board file that --board names.
+const char* const kCli = R"sh(
 _pinvane_cli_devices()  # PREFIX VALUE DRIVER_OPTION...: index, serial:TEXT and description of each
 {
     local prefix=$1 value=$2 index description serial rest
@@ -96,7 +97,7 @@ _pinvane_cli()
     local _pinvane_cur
     local -a _pinvane_line
     _pinvane_words
-    local cur=$_pinvane_cur word kind verb= ended=0 i j letter
+    local cur=$_pinvane_cur word kind verb= board= ended=0 i j letter
     local -a drivers
     # The verb and the driver options so far, past the options' values.
     for ((i = 1; i < ${#_pinvane_line[@]}; i++)); do
@@ -109,6 +110,8 @@ _pinvane_cli()
             --) ended=1; continue ;;
             --driver=* | --simulate | --simulate=*) drivers+=("$word") ;;
             --driver) drivers+=("--driver=${_pinvane_line[i + 1]-}") ;;
+            --board=*) board=${word#--board=} ;;
+            --board) board=${_pinvane_line[i + 1]-} ;;
         esac
         if [[ $word == --* ]]; then
             [[ $word != *=* && -n $(_pinvane_cli_value "$word") && $(_pinvane_cli_value "$word") != optional* ]] && i=$((i + 1))
@@ -159,13 +162,19 @@ _pinvane_cli()
         _pinvane_reply $_pinvane_cli_verbs
         return 0
     fi
+    # The board file's net names beside the pins' own.
+    local pins=$_pinvane_cli_pins
+    board=${board/#\~/$HOME}
+    if [[ -n $board && -r $board ]]; then
+        pins+=" $(sed -n 's/.*\bnet *= *"\([^"]*\)".*/\1/p' "$board" 2>/dev/null | sort -u | tr '\n' ' ')"
+    fi
     case $(_pinvane_cli_operands "$verb") in
-        @pins) _pinvane_reply $_pinvane_cli_pins ;;
+        @pins) _pinvane_reply $pins ;;
         @assignments)
             if [[ $cur == *=* ]]; then
                 _pinvane_reply $(for word in $_pinvane_cli_values; do printf '%s\n' "${cur%%=*}=$word"; done)
             else
-                _pinvane_reply $(for word in $_pinvane_cli_pins; do printf '%s\n' "$word="; done)
+                _pinvane_reply $(for word in $pins; do printf '%s\n' "$word="; done)
                 compopt -o nospace 2>/dev/null
             fi
             ;;
@@ -174,9 +183,9 @@ _pinvane_cli()
     return 0
 }
 complete -F _pinvane_cli pinvane-cli
-)";
+)sh";
 
-const char* const kWindow = R"(
+const char* const kWindow = R"sh(
 _pinvane()
 {
     local _pinvane_cur
@@ -203,7 +212,7 @@ _pinvane()
     _pinvane_reply $_pinvane_options
 }
 complete -F _pinvane pinvane
-)";
+)sh";
 
 // Shell-quoted in single quotes.
 std::string Quoted(const std::string& text)

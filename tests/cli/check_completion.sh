@@ -87,6 +87,10 @@ expect_has "$cli" "pinvane-cli probe A" ADBUS0 ACBUS7
 expect_has "$cli" "pinvane-cli set -t 10,0 H" H0= H7=
 expect "$cli" "pinvane-cli set L0=h" high
 expect_has "$cli" "pinvane-cli run " -
+# Net names from the board file on the line.
+board=$(cd "$(dirname "$0")/../../board/examples" && pwd)/sim-loopback.toml
+expect "$cli" "pinvane-cli --board=$board get S" SCL SDA
+expect_has "$cli" "pinvane-cli --board $board set RE" RESET_N=
 
 # Each verb's completion offers exactly the options its --help lists.
 for verb in $(complete_line "$cli" "pinvane-cli "); do
