@@ -8,16 +8,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 export PINVANE_SOAK_S=${2:-3600} PINVANE_SOAK_SAMPLE_S=${3:-10}
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 export XDG_RUNTIME_DIR=$work
 
 if [ "${SOAK_PLATFORM:-xcb}" = offscreen ]; then
+  trap 'rm -rf "$work"' EXIT
   export QT_QPA_PLATFORM=offscreen
 else
   source scripts/xvfb.sh

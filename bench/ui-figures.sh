@@ -16,14 +16,6 @@ seconds=${4:-10}
 bin=$build/bin
 scenario=bench/ui/square-wave.toml
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 source scripts/xvfb.sh
 start_xvfb "$work"
 

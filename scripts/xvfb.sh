@@ -1,8 +1,14 @@
-# Sourced, not run: start_xvfb WORK [SCREEN] starts a private Xvfb on a free display (Xvfb picks
-# it and writes its number to a pipe), leaves its pid in xvfb_pid and its log in WORK/xvfb.log,
-# and points DISPLAY, QT_QPA_PLATFORM and XDG_RUNTIME_DIR (WORK) at it. The caller kills it.
+# Sourced, not run: start_xvfb WORK [SCREEN] [keep] starts a private Xvfb on a free display (Xvfb
+# picks it and writes its number to a pipe), leaves its pid in xvfb_pid and its log in
+# WORK/xvfb.log, and points DISPLAY, QT_QPA_PLATFORM and XDG_RUNTIME_DIR (WORK) at it.
+# It also sets the script's EXIT trap, stop_xvfb: the program in app_pid (when the script set
+# one) and the Xvfb are stopped, the script's own on_exit function runs when it has one, and
+# WORK is removed unless "keep" was given.
 start_xvfb() {
   local work=$1 screen=${2:-1280x800x24}
+  xvfb_work=$work
+  [ "${3:-}" = keep ] && xvfb_work=
+  trap stop_xvfb EXIT
   exec 3> >(cat >"$work/display")
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
@@ -14,4 +20,13 @@ start_xvfb() {
     return 1
   fi
   export DISPLAY=:$(head -1 "$work/display") QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$work
+}
+
+stop_xvfb() {
+  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  if declare -F on_exit >/dev/null; then on_exit; fi
+  [ -n "${xvfb_work:-}" ] && rm -rf "$xvfb_work"
+  return 0
 }

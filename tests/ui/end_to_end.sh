@@ -13,16 +13,7 @@ for tool in Xvfb xdotool xprop import compare; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=
 app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/../../scripts/xvfb.sh"
 start_xvfb "$work"
 
