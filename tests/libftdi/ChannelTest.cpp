@@ -17,13 +17,38 @@
 
 namespace {
 
-using LibFtdiChannelTest = CLibFtdiFixture;
+constexpr const char* kFt232hProduct = "Single RS232-HS";
+
+class LibFtdiChannelTest : public CLibFtdiFixture {
+protected:
+    // The FT232H that most cases use.
+    CEmulatedFtdi& PlugFt232h() { return m_testbed->Plug(EmulatedChip::Ft232h(), {.product = kFt232hProduct, .serial = "FT1"}); }
+
+    // Its channel brought up as the program does, then at `latency` (1 where only the data
+    // counts; 0 leaves the bring-up's), and synced when asked. Wrap in ASSERT_NO_FATAL_FAILURE.
+    void BringUp(CFtDevice& device, int latency, bool sync)
+    {
+        BringUpMpsse(device, kFt232hProduct);
+        if (latency > 0)
+            device.SetLatencyTimer(static_cast<std::uint8_t>(latency));
+        if (sync) {
+            ASSERT_EQ(SyncMpsse(device, 2000), 1);
+        }
+    }
+
+    // Until the chip's answer is in the receive queue; the chip's real timing, no clock to move.
+    static void AwaitAnswer(CFtDevice& device)
+    {
+        for (int i = 0; i < 1000000 && device.GetQueueStatus() == 0; ++i) {
+        }
+    }
+};
 
 TEST_F(LibFtdiChannelTest, BringUpSyncAndExchangeOnFt232h)
 {
-    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    CEmulatedFtdi& chip = PlugFt232h();
     CFtDevice device;
-    ASSERT_EQ(FailureTextOf([&] { BringUpMpsse(device, "Single RS232-HS"); }), std::nullopt);
+    ASSERT_EQ(FailureTextOf([&] { BringUpMpsse(device, kFt232hProduct); }), std::nullopt);
     ASSERT_TRUE(device.IsOpen());
     EXPECT_FALSE(chip.KernelDriverBound(0));
     EXPECT_TRUE(m_testbed->Claimed(chip, 0));
@@ -75,14 +100,14 @@ TEST_F(LibFtdiChannelTest, SecondInterfaceOfFt2232hIsOpenedAlone)
 
 TEST_F(LibFtdiChannelTest, OpenFailuresGiveTheVendorStatuses)
 {
-    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    CEmulatedFtdi& chip = PlugFt232h();
     CFtDevice first;
     EXPECT_EQ(StatusRaisedBy([&] { first.OpenEx("No such device", FT_OPEN_BY_DESCRIPTION); }), FT_DEVICE_NOT_FOUND);
     EXPECT_FALSE(first.IsOpen());
 
-    first.OpenEx("Single RS232-HS", FT_OPEN_BY_DESCRIPTION);
+    first.OpenEx(kFt232hProduct, FT_OPEN_BY_DESCRIPTION);
     CFtDevice second;
-    EXPECT_EQ(StatusRaisedBy([&] { second.OpenEx("Single RS232-HS", FT_OPEN_BY_DESCRIPTION); }), FT_DEVICE_NOT_OPENED)
+    EXPECT_EQ(StatusRaisedBy([&] { second.OpenEx(kFt232hProduct, FT_OPEN_BY_DESCRIPTION); }), FT_DEVICE_NOT_OPENED)
         << "the interface is held by the first channel";
     EXPECT_FALSE(second.IsOpen());
     first.Close();
@@ -136,11 +161,9 @@ TEST_F(LibFtdiChannelTest, AccessDeniedNamesTheCallAndPrintsTheFix)
 
 TEST_F(LibFtdiChannelTest, UnplugMidCycleFailsTheExchangeAndCloseStillSucceeds)
 {
-    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    CEmulatedFtdi& chip = PlugFt232h();
     CFtDevice device;
-    BringUpMpsse(device, "Single RS232-HS");
-    device.SetLatencyTimer(1);
-    ASSERT_EQ(SyncMpsse(device, 2000), 1);
+    ASSERT_NO_FATAL_FAILURE(BringUp(device, 1, true));
     ExchangePins(device, 0x01, 0x01, 0x00, 0x00);
 
     m_testbed->Unplug(chip);
@@ -166,17 +189,15 @@ TEST_F(LibFtdiChannelTest, ChipWithoutMpsseFailsTheSync)
 
 TEST_F(LibFtdiChannelTest, ReadWaitsAtMostTheReadTimeoutAndReturnsWhatCame)
 {
-    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    PlugFt232h();
     CFtDevice device;
-    BringUpMpsse(device, "Single RS232-HS");
-    device.SetLatencyTimer(1);
+    BringUp(device, 1, false);
     FT_HANDLE handle = device.m_handle;
 
     // One answer byte queued; a read of three gets it and then waits out the 200 ms on the
     // virtual clock, which the wait moves on, and not longer than one slice of its wait.
     device.WriteByte(0x81);
-    for (int i = 0; i < 1000000 && device.GetQueueStatus() == 0; ++i) {
-    }
+    AwaitAnswer(device);
     ASSERT_EQ(device.GetQueueStatus(), 1u);
     CVirtualClock clock;
     CScopedClock scoped(clock);
@@ -193,9 +214,9 @@ TEST_F(LibFtdiChannelTest, ReadWaitsAtMostTheReadTimeoutAndReturnsWhatCame)
 
 TEST_F(LibFtdiChannelTest, LongAnswersCrossPacketsWithoutStatusBytes)
 {
-    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    PlugFt232h();
     CFtDevice device;
-    BringUpMpsse(device, "Single RS232-HS");
+    BringUp(device, 0, false);
 
     // 1100 answers leave in packets of 510 data bytes each behind the two status bytes; every
     // byte must come through, and no status byte among them.
@@ -213,10 +234,9 @@ TEST_F(LibFtdiChannelTest, LongAnswersCrossPacketsWithoutStatusBytes)
 
 TEST_F(LibFtdiChannelTest, PurgesEmptyTheChipsOwnBuffers)
 {
-    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    PlugFt232h();
     CFtDevice device;
-    BringUpMpsse(device, "Single RS232-HS");
-    device.SetLatencyTimer(255);  // answers stay in the chip until Send Immediate
+    BringUp(device, 255, false);  // answers stay in the chip until Send Immediate
     const std::uint8_t drive[3] = {0x80, 0xA5, 0xFF};
     device.Write(drive, 3);
 
@@ -225,8 +245,7 @@ TEST_F(LibFtdiChannelTest, PurgesEmptyTheChipsOwnBuffers)
     device.Purge(FT_PURGE_RX);
     const std::uint8_t readHigh[2] = {0x83, 0x87};
     device.Write(readHigh, 2);
-    for (int i = 0; i < 1000000 && device.GetQueueStatus() == 0; ++i) {
-    }
+    AwaitAnswer(device);
     EXPECT_EQ(device.GetQueueStatus(), 1u);
     EXPECT_EQ(device.ReadByte(), 0xA5);
 
@@ -236,19 +255,16 @@ TEST_F(LibFtdiChannelTest, PurgesEmptyTheChipsOwnBuffers)
     device.Purge(FT_PURGE_TX);
     const std::uint8_t readLow[2] = {0x81, 0x87};
     device.Write(readLow, 2);
-    for (int i = 0; i < 1000000 && device.GetQueueStatus() == 0; ++i) {
-    }
+    AwaitAnswer(device);
     ASSERT_EQ(device.GetQueueStatus(), 1u);
     EXPECT_EQ(device.ReadByte(), 0xA5) << "GPIOL still drives its pins";
 }
 
 TEST_F(LibFtdiChannelTest, AnInTransferWhoseCancelNeverComesBackFailsTheChannel)
 {
-    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    CEmulatedFtdi& chip = PlugFt232h();
     CFtDevice device;
-    BringUpMpsse(device, "Single RS232-HS");
-    device.SetLatencyTimer(1);
-    ASSERT_EQ(SyncMpsse(device, 2000), 1);
+    ASSERT_NO_FATAL_FAILURE(BringUp(device, 1, true));
     const FT_HANDLE handle = device.m_handle;
 
     // The purge's cancel is lost: the channel fails as an I/O error, and the transfer libusb
@@ -274,9 +290,9 @@ TEST_F(LibFtdiChannelTest, AnInTransferWhoseCancelNeverComesBackFailsTheChannel)
 
 TEST_F(LibFtdiChannelTest, UnknownAndClosedHandlesAreInvalid)
 {
-    m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    PlugFt232h();
     FT_HANDLE handle = ClosedHandle();
-    ASSERT_EQ(m_driver.FT_OpenEx("Single RS232-HS", FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
+    ASSERT_EQ(m_driver.FT_OpenEx(kFt232hProduct, FT_OPEN_BY_DESCRIPTION, &handle), FT_OK);
     ASSERT_EQ(m_driver.FT_Close(handle), FT_OK);
 
     std::uint32_t count = 0;
