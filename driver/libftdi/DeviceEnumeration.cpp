@@ -140,10 +140,10 @@ FT_STATUS CFtdiEnumeration::Enumerate(ftdi_context* ftdi)
         std::string product, serial;
         int error = ReadUsbString(ftdi, device, false, product);
         if (error != LIBUSB_SUCCESS)
-            product = SysfsDeviceAttribute(device, "product");
+            product = SysfsDeviceAttribute(UsbLocation(device), "product");
         const int serialError = ReadUsbString(ftdi, device, true, serial);
         if (serialError != LIBUSB_SUCCESS)
-            serial = SysfsDeviceAttribute(device, "serial");
+            serial = SysfsDeviceAttribute(UsbLocation(device), "serial");
         if (error == LIBUSB_SUCCESS)
             error = serialError;
         CloseHandle(ftdi);

@@ -3,7 +3,6 @@
 // every user. They stand in for the USB string descriptors when the device cannot be opened.
 #include <string>
 
-struct libusb_device;
-
-// The first line of the device's sysfs attribute (such as "product" or "serial"), or "".
-std::string SysfsDeviceAttribute(libusb_device* device, const char* attribute);
+// The first line of the sysfs attribute (such as "product" or "serial") of the device the kernel
+// names `kernelName` ("1-4.2", as UsbLocation gives it), or "".
+std::string SysfsDeviceAttribute(const std::string& kernelName, const char* attribute);

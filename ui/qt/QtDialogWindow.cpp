@@ -1,7 +1,7 @@
 #include "QtDialogWindow.h"
 
 #include "PinMarkWidget.h"
-#include "QtPlatform.h"
+#include "ResourceIcon.h"
 #include "res/Resource.h"
 
 #include <QAbstractButton>
@@ -63,7 +63,7 @@ CQtDialogWindow::CQtDialogWindow(const DialogTemplate& dialogTemplate, CDialog& 
     : QDialog(owner, FlagsFor(dialogTemplate)), m_dialog(dialog), m_templateId(dialogTemplate.id),
       m_systemMenu(*this, [this](unsigned command, std::intptr_t param) { m_dialog.OnSysCommand(command, param); })
 {
-    m_built = BuildTemplate(*this, dialogTemplate, CQtPlatform::Icon(IDR_MAINFRAME));
+    m_built = BuildTemplate(*this, dialogTemplate, ResourceIcon(IDR_MAINFRAME));
     for (const auto& [id, widget] : m_built.controls) {
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             const int command = id;
@@ -326,7 +326,7 @@ void CQtDialogWindow::SetIcon(IconHandle icon, bool big)
     // Qt keeps one icon with all its sizes for both uses.
     (void)big;
     if (icon != 0)
-        setWindowIcon(CQtPlatform::Icon(static_cast<int>(icon)));
+        setWindowIcon(ResourceIcon(static_cast<int>(icon)));
 }
 
 void CQtDialogWindow::EndDialog(int result)

@@ -1,7 +1,7 @@
 #include "QtPlatform.h"
 
-#include "IcoIcon.h"
 #include "QtDialogWindow.h"
+#include "ResourceIcon.h"
 #include "SystemMenu.h"
 #include "res/Resource.h"
 #include "ui/Dialog.h"
@@ -43,16 +43,7 @@ void CQtPlatform::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCu
 
 void CQtPlatform::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
 
-QIcon CQtPlatform::Icon(int id)
-{
-    if (id != IDR_MAINFRAME)
-        return {};
-    // Loaded once: every window and the About box share it.
-    static const QIcon icon = IcoIcon(QStringLiteral(":/pinvane.ico"));
-    return icon;
-}
-
-IconHandle CQtPlatform::LoadAppIcon(int id) { return Icon(id).isNull() ? 0 : id; }
+IconHandle CQtPlatform::LoadAppIcon(int id) { return ResourceIcon(id).isNull() ? 0 : id; }
 
 QString CQtPlatform::UserGuidePath()
 {

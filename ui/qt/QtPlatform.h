@@ -4,7 +4,7 @@
 #include "driver/MessageBox.h"
 #include "ui/WindowPort.h"
 
-#include <QIcon>
+#include <QString>
 
 class QWidget;
 
@@ -18,8 +18,6 @@ public:
     IconHandle LoadAppIcon(int id) override;
     void ShowHelp(const std::string& helpFile, unsigned topic) override;
 
-    // The icon with the given resource number; null when the program has none.
-    static QIcon Icon(int id);
     // The notice a help request shows: where the user guide and the manual page are, and how
     // to reach the About box.
     static QString HelpNotice(const std::string& helpFile, unsigned topic);
