@@ -5,6 +5,7 @@
 #include "PinvaneApp.h"
 #include "PinvaneVersion.h"
 #include "QuitOnSignal.h"
+#include "driver/Notice.h"
 #include "record/VcdRecorder.h"
 #include "ui/qt/QtPlatform.h"
 
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
         theApp.m_pRecorder = recorder.get();
     }
     std::fprintf(stderr, "pinvane: using the %s driver\n", chosen.name.c_str());
+    // What a backend tells beside a failure (the access hint) is one message after our name.
+    const CScopedNoticeSink notices([](const std::string& text) { std::fprintf(stderr, "pinvane: %s\n", text.c_str()); });
     if (chosen.driver)
         SetFtDriver(chosen.driver.get());
 

@@ -5,6 +5,7 @@
 #include "Verbs.h"
 #include "driver/FtException.h"
 #include "driver/ListedDetails.h"
+#include "driver/Notice.h"
 #include "driver/table/DriverTable.h"
 
 #include <iostream>
@@ -30,6 +31,8 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
 {
     const Options options = ParseOptions(args);
     COutput output(out, err, options.Has("json"));
+    // What a backend tells beside a failure (the access hint) is one message after our name.
+    const CScopedNoticeSink notices([&output](const std::string& text) { output.Message(text); });
     if (!options.error.empty()) {
         output.Message(PrintableText(options.error));  // it may quote an argument
         err << "Try 'pinvane-cli --help' for more information.\n";

@@ -1,6 +1,7 @@
 #include "AccessHint.h"
 
-#include <cstdio>
+#include "driver/Notice.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -19,27 +20,24 @@ std::string AccessDeniedHint(const std::string& what, const std::string& detail)
     const bool atBuilt = std::filesystem::exists(built + "/" + kRule, ignored);
     const bool atPackaged = std::filesystem::exists(std::string(kPackaged) + "/" + kRule, ignored);
 
-    std::string text = "pinvane: " + PrintableText(what) + ": access to the USB device denied";
+    std::string text = PrintableText(what) + ": access to the USB device denied";
     if (!detail.empty())
         text += " (" + PrintableText(detail) + ")";
-    text += ".\npinvane: the udev rule " + std::string(kRule) + " grants access to FTDI devices. ";
+    text += ".\n  The udev rule " + std::string(kRule) + " grants access to FTDI devices. ";
     if (atBuilt || atPackaged) {
-        text += "It is installed as\npinvane:     " + (atBuilt ? built : std::string(kPackaged)) + "/" + kRule + "\n";
+        text += "It is installed as\n      " + (atBuilt ? built : std::string(kPackaged)) + "/" + kRule + "\n";
     } else {
-        text += "It is not installed: this\npinvane: build's `sudo cmake --install` puts it in " + built + ",\n";
+        text += "It is not installed: this\n  build's `sudo cmake --install` puts it in " + built + ",\n";
         if (built != kPackaged)
-            text += "pinvane: the pinvane package in " + std::string(kPackaged) + ",\n";
-        text += "pinvane: or copy res/linux/" + std::string(kRule) + " from the source to /etc/udev/rules.d/.\n";
+            text += "  the pinvane package in " + std::string(kPackaged) + ",\n";
+        text += "  or copy res/linux/" + std::string(kRule) + " from the source to /etc/udev/rules.d/.\n";
     }
-    text += "pinvane: Then run\n"
-            "pinvane:     sudo udevadm control --reload-rules && sudo udevadm trigger\n"
-            "pinvane: and unplug and replug the device.\n"
-            "pinvane: The rule's TAG+=\"uaccess\" grants access only to the active local session: over\n"
-            "pinvane: ssh or from another session, use a group rule or run as that session's user.\n";
+    text += "  Then run\n"
+            "      sudo udevadm control --reload-rules && sudo udevadm trigger\n"
+            "  and unplug and replug the device.\n"
+            "  The rule's TAG+=\"uaccess\" grants access only to the active local session: over\n"
+            "  ssh or from another session, use a group rule or run as that session's user.";
     return text;
 }
 
-void PrintAccessDeniedHint(const std::string& what, const std::string& detail)
-{
-    std::fputs(AccessDeniedHint(what, detail).c_str(), stderr);
-}
+void PrintAccessDeniedHint(const std::string& what, const std::string& detail) { Notice(AccessDeniedHint(what, detail)); }

@@ -8,10 +8,11 @@
 // Where this build's install rules put the udev rule (absolute).
 std::string UdevRulesDirectory();
 
-// The text: what failed (libftdi's error string, libusb's error name) and the fix. Both parts
-// are printed as PrintableText. It names where the rule is installed, or where this build
-// and the package would install it.
+// The text: what failed (libftdi's error string, libusb's error name) on its first line and
+// the fix on lines indented below it, without the program's name, which the program puts
+// before the message. Both parts are printed as PrintableText. It names where the rule is
+// installed, or where this build and the package would install it.
 std::string AccessDeniedHint(const std::string& what, const std::string& detail);
 
-// Writes AccessDeniedHint to stderr.
+// Tells AccessDeniedHint through the program's notices (driver/Notice.h).
 void PrintAccessDeniedHint(const std::string& what, const std::string& detail);

@@ -77,6 +77,7 @@ TEST_F(CliOverUsb, MonReadsTheInitialStateAndEndsAfterItsIdleTimeOut)
     EXPECT_EQ(idle.out, "\"H0\"=active\n");
 }
 
+// The backend's hint is one of the program's messages: after its name, once, on its own stream.
 TEST_F(CliOverUsb, AccessDeniedIsStatusFiveWithTheHintOnce)
 {
     CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
@@ -84,15 +85,21 @@ TEST_F(CliOverUsb, AccessDeniedIsStatusFiveWithTheHintOnce)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Run({"detect"}).out.find("\taccess=denied\n"), Run({"detect"}).out.size() - 15);
     const Result r = Run({"get"});
-    const std::string hint = ::testing::internal::GetCapturedStderr();
+    const std::string elsewhere = ::testing::internal::GetCapturedStderr();
     DenyDeviceNode("");
     EXPECT_EQ(r.status, 5);
-    EXPECT_EQ(r.err, "pinvane-cli: FT_OpenEx : FT_DEVICE_NOT_OPENED (Sta=3)\n");
-    std::size_t hints = 0;
-    for (std::size_t at = hint.find("70-pinvane.rules grants"); at != std::string::npos;
-         at = hint.find("70-pinvane.rules grants", at + 1))
-        ++hints;
-    EXPECT_EQ(hints, 1u) << hint;
+    EXPECT_EQ(elsewhere, "");
+    EXPECT_TRUE(r.err.starts_with("pinvane-cli: cannot open \"Single RS232-HS\": access to the USB device denied")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\npinvane-cli: FT_OpenEx : FT_DEVICE_NOT_OPENED (Sta=3)\n")) << r.err;
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = r.err.find(what); at != std::string::npos; at = r.err.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("70-pinvane.rules grants"), 1u) << r.err;
+    EXPECT_EQ(count("pinvane-cli: "), 2u) << "the hint and the failure, each after the name once: " << r.err;
+    EXPECT_EQ(count("pinvane:"), 0u) << r.err;
 }
 
 }  // namespace
