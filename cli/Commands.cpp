@@ -196,11 +196,12 @@ std::vector<CliOption> MakeOptions()
          .verbs = "mon"},
         {.decl = {.longName = "vcd",
                   .argument = "FILE",
-                  .help = "record every reading to FILE (VCD, 1 us steps), as the window does",
+                  .help = "record every reading to FILE (VCD, 1 us steps), as the window does;\n"
+                          "run, set and probe: every exchange; wires named by the board's nets",
                   .needs = "a file name",
                   .check = FileName("--vcd"),
                   .completion = "@file"},
-         .verbs = "mon"},
+         .verbs = "mon run set probe"},
 
         {.decl = {.shortName = 'i',
                   .longName = "interactive",

@@ -1,4 +1,5 @@
 #include "ReadingSink.h"
+#include "Recording.h"
 #include "Stop.h"
 #include "Verbs.h"
 #include "driver/Clock.h"
@@ -187,6 +188,7 @@ int Mon(CSession& session)
         recorder = CVcdRecorder::Create(*vcdPath, session.driverName, error);
         if (!recorder)
             throw CliExit{kExitUsage, error};
+        recorder->SetPinNames(WireNames(session.Names()));
         vcd.emplace(*recorder);
         sinks.push_back(&*vcd);
     }

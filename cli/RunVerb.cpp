@@ -1,3 +1,4 @@
+#include "Recording.h"
 #include "Script.h"
 #include "Stop.h"
 #include "Verbs.h"
@@ -91,7 +92,9 @@ int Run(CSession& session)
         steps = ParseScript(file, path, names);
     }
 
+    CVerbRecording recording(session);
     CPinChannel channel = session.Open();
+    recording.Attach(channel);
     int failed = 0;
     for (const ScriptStep& step : steps) {
         nlohmann::json record = {{"line", step.line}, {"command", step.command}, {"text", step.text}};
@@ -110,6 +113,7 @@ int Run(CSession& session)
         record["ok"] = end == StepEnd::Ok;
         session.out.Object(record);
     }
+    recording.Finish();
     session.out.Object({{"result", failed == 0 ? "pass" : "fail"}, {"steps", steps.size()}, {"failed", failed}});
     if (failed > 0) {
         session.out.Message(std::to_string(failed) + " expect" + (failed > 1 ? "s" : "") + " failed");

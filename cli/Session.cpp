@@ -26,7 +26,10 @@ std::uint16_t CPinChannel::Exchange()
     const PinBytes pins =
         ExchangePinsFast(m_device, static_cast<std::uint8_t>(driven & 0xFF), static_cast<std::uint8_t>(direction & 0xFF),
                          static_cast<std::uint8_t>(driven >> 8), static_cast<std::uint8_t>(direction >> 8));
-    return static_cast<std::uint16_t>(pins.lowPins | (pins.highPins << 8));
+    const auto levels = static_cast<std::uint16_t>(pins.lowPins | (pins.highPins << 8));
+    if (onExchange)
+        onExchange(direction, driven, levels);
+    return levels;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "driver/FtDevice.h"
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +35,8 @@ public:
 
     std::uint16_t direction = 0;
     std::uint16_t driven = 0;
+    // Told of every exchange: the directions and levels sent, the levels read (a recording).
+    std::function<void(std::uint16_t direction, std::uint16_t driven, std::uint16_t levels)> onExchange;
 
 private:
     CFtDevice m_device;

@@ -1,5 +1,7 @@
 #include "Verbs.h"
 
+#include "Recording.h"
+
 #include "Stop.h"
 #include "mpsse/DriveMismatch.h"
 
@@ -47,7 +49,9 @@ int Set(CSession& session)
         driven = static_cast<std::uint16_t>(value == PinValue::High ? driven | bit : driven & ~bit);
     }
 
+    CVerbRecording recording(session);
     CPinChannel channel = session.Open();
+    recording.Attach(channel);
     channel.direction = direction;
     channel.driven = driven;
     int mismatches = ReportMismatches(session, channel, channel.Exchange());
@@ -77,6 +81,7 @@ int Set(CSession& session)
     } else {
         WaitForStop();
     }
+    recording.Finish();
     return mismatches > 0 ? kExitDifference : kExitDone;
 }
 

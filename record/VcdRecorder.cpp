@@ -197,7 +197,7 @@ void CVcdRecorder::WriteHeader(std::string_view description, std::string_view se
     for (int group = 0; group < 2; ++group) {
         h += group == 0 ? "$scope module GPIOL $end\n" : "$scope module GPIOH $end\n";
         for (int pin = 8 * group; pin < 8 * group + 8; ++pin) {
-            const std::string name = port::GroupPinName(pin);
+            const std::string name = m_names[pin].empty() ? port::GroupPinName(pin) : m_names[pin];
             for (const auto& [wire, suffix] :
                  {std::pair{LevelWire(pin), ""}, std::pair{DirectionWire(pin), "_dir"}, std::pair{DrivenWire(pin), "_drive"}}) {
                 h += "$var wire 1 ";

@@ -18,6 +18,7 @@
 #include "port/PortModel.h"
 #include "record/VcdTimescale.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,6 +50,9 @@ public:
     // The file's timescale, before the header is written. Without it the first section's
     // cycle chooses one (VcdTimescale::Fit), or 1 us when it has none.
     void SetTimescale(VcdTimescale timescale) { m_chosenTimescale = timescale; }
+    // The pins' wire names, before the header is written (a board's net names, say); an empty
+    // name keeps the pin's own (GPIOL0).
+    void SetPinNames(const std::array<std::string, kPins>& names) { m_names = names; }
 
     // A device was opened and its cycle starts: `open` goes to 1. `cycleMicros` is the period
     // the cycle is meant to run at (0: as fast as it goes, no gaps are marked).
@@ -99,4 +103,5 @@ private:
     char m_state[kWires];
     bool m_haveFrame = false;  // m_lastFrame is what the pin wires show
     PinFrame m_lastFrame{};
+    std::array<std::string, kPins> m_names;
 };

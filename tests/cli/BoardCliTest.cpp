@@ -1,6 +1,7 @@
 // pinvane-cli with a board file: net names wherever pin names go, active-low pins, pins left
 // alone, the device the file names, and the board files kept per serial.
 #include "CliFixture.h"
+#include "tests/support/VcdReader.h"
 
 #include <fstream>
 
@@ -203,6 +204,127 @@ TEST_F(BoardCli, ABoardFileKeptForTheSerialIsUsedAndNamed)
     const Result a = Run({"-d", "Dual A", "get", "L0"});
     EXPECT_EQ(a.out, "\"L0\"=active\n");
     EXPECT_EQ(a.err, "");
+}
+
+// The shipped example board file on the simulated board it describes, as built and with faults.
+TEST_F(BoardCli, ProbeChecksTheBoardAgainstItsWiring)
+{
+    const std::string board = "--board=" PINVANE_EXAMPLE_BOARD;
+    Use(sim::Bench().Ft232h("Sim 1 FT232H loop", "PVSIM01").Loopback());
+    const std::string vcd = (boards / "probe.vcd").string();
+    std::filesystem::create_directories(boards);
+    const Result good = Run({board, "probe", "--vcd", vcd});
+    EXPECT_EQ(good.status, 0) << good.out << good.err;
+    std::vector<std::string> lines = Lines(good.out);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines.front(), "net      pins   expected                     seen                          verdict");
+    EXPECT_EQ(lines[1], "SCL      L0 H0  L0-H0 joined                 L0 reaches H0; H0 reaches L0  pass");
+    EXPECT_EQ(lines[5], "PWR_EN   L7 H7  L7-H7 joined; L7 left alone  H7 reaches L7                 pass");
+    EXPECT_EQ(lines.back(), "8 nets passed, 0 failed");
+    // The pin to be left alone was never an output; its other end was, and the wires carry the nets.
+    const VcdFile file = ReadVcd(vcd);
+    ASSERT_EQ(file.error, "");
+    for (const auto& [time, value] : file.changes.at("PWR_EN_L7_dir"))
+        EXPECT_EQ(value, '0') << time;
+    EXPECT_EQ(std::count_if(file.changes.at("PWR_EN_H7_dir").begin(), file.changes.at("PWR_EN_H7_dir").end(),
+                            [](const auto& change) { return change.second == '1'; }),
+              1);
+    EXPECT_TRUE(file.changes.contains("SCL_H0") && file.changes.contains("SDA"));
+
+    // One wire cut: its net fails, named with both pins.
+    Use(sim::Bench()
+            .Ft232h("Sim 1 FT232H loop", "PVSIM01")
+            .Wire("GPIOL0", "GPIOH0")
+            .Wire("GPIOL1", "GPIOH1")
+            .Wire("GPIOL2", "GPIOH2")
+            .Wire("GPIOL3", "GPIOH3")
+            .Wire("GPIOL4", "GPIOH4")
+            .Wire("GPIOL6", "GPIOH6")
+            .Wire("GPIOL7", "GPIOH7"));
+    const Result cut = Run({board, "probe"});
+    EXPECT_EQ(cut.status, 3);
+    lines = Lines(cut.out);
+    EXPECT_EQ(lines.back(), "7 nets passed, 1 failed");
+    EXPECT_NE(cut.out.find("LOOP5    L5 H5  L5-H5 joined                 L5 reaches nothing; H5 reaches nothing  fail"),
+              std::string::npos)
+        << cut.out;
+    EXPECT_NE(cut.out.find("LOOP5: L5 does not reach H5 (read high when driven high, high when driven low)"), std::string::npos);
+
+    // One short more, to a pin outside the probed set: the probed net fails and names it.
+    Use(sim::Bench().Ft232h("Sim 1 FT232H loop", "PVSIM01").Loopback().Wire("GPIOL3", "GPIOL4"));
+    const Result shorted = Run({board, "probe", "LED1"});
+    EXPECT_EQ(shorted.status, 3);
+    EXPECT_EQ(Lines(shorted.out).back(), "0 nets passed, 1 failed");
+    EXPECT_NE(shorted.out.find("LED1: L3 reaches L4 (LOOP4), which is not probed: not joined on the board"), std::string::npos)
+        << shorted.out;
+    const std::vector<json> rows = Objects(Run({board, "--json", "probe", "LED1", "LOOP4"}).out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]["net"], "LED1");
+    EXPECT_EQ(rows[0]["verdict"], "fail");
+    EXPECT_EQ(rows[0]["pins"], json::parse(R"(["L3","H3"])"));
+    EXPECT_EQ(rows[1]["net"], "LOOP4");
+    EXPECT_EQ(rows[2], json::parse(R"({"result":"fail","nets":2,"passed":0,"failed":2,"skipped":0})"));
+    EXPECT_EQ(Outputs(), 0u) << "every pin an input again";
+}
+
+TEST_F(BoardCli, ProbeReadsPullsAndTiesWithoutDrivingTies)
+{
+    struct Case {
+        const char* pins;  // the board file's [pins]
+        int status;
+        const char* fault;  // the fault line, if any
+    };
+    const Case cases[] = {
+        {"L6 = { net = \"GND_SENSE\", tie = \"low\" }\nL5 = { net = \"BOOT\", pull = \"up\" }\n", 0, nullptr},
+        {"L6 = { net = \"VCC_SENSE\", tie = \"high\" }\n", 3,
+         "VCC_SENSE: L6 reads low with nothing driven, expected high (tied)"},
+        {"L5 = { net = \"BOOT\", pull = \"down\" }\n", 3, "BOOT: L5 reads high with nothing driven, expected low (pulled)"},
+        {"L6 = { net = \"GND_SENSE\", tie = \"low\" }\nL0 = \"SOLO\"\n", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pins);
+        Use(sim::Bench().Ft232h("Board", "B1").Hold("GPIOL6", sim::Low));
+        const Result r = Run({"--board", Write("b.toml", std::string("[pins]\n") + c.pins), "probe"});
+        EXPECT_EQ(r.status, c.status) << r.out;
+        if (c.fault != nullptr) {
+            EXPECT_NE(r.out.find(c.fault), std::string::npos) << r.out;
+        }
+    }
+    // A pin tied to a rail is only read; one left alone on its own net is not judged at all.
+    Use(sim::Bench().Ft232h("Board", "B1").Hold("GPIOL6", sim::Low));
+    const Result r = Run(
+        {"--board", Write("b.toml", "[pins]\nL6 = { net = \"GND\", tie = \"low\" }\nL7 = { net = \"EN\", leave_alone = true }\n"),
+         "--json", "probe"});
+    const std::vector<json> rows = Objects(r.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]["seen"], "L6 reads low");
+    EXPECT_EQ(rows[1]["verdict"], "skipped");
+    EXPECT_EQ(rows[2]["skipped"], 1);
+}
+
+TEST_F(BoardCli, RunAndSetRecordEveryExchangeUnderTheNetNames)
+{
+    Use(sim::Bench().Ft232h("Loop", "LB1").Loopback());
+    std::filesystem::create_directories(boards);
+    const std::string board = "--board=" + Write("loop.toml", kLoopbackBoard);
+    const std::string vcd = (boards / "run.vcd").string();
+    const Result run = Run({board, "run", "--vcd", vcd, "-"}, "set SDA=0\nwait 5ms\nset SDA=1\nwait 5ms\nset SDA=0\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    VcdFile file = ReadVcd(vcd);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.comments.at(0), "device \"Loop\" serial \"LB1\"");
+    std::string levels;
+    for (const auto& [time, value] : file.changes.at("SDA_H1"))
+        levels += value;
+    EXPECT_EQ(levels.substr(levels.size() - 3), "010");  // the far end of the net followed each set
+
+    const Result set = Run({board, "set", "--vcd", vcd, "--hold-period=0", "RESET_N=1"});
+    EXPECT_EQ(set.status, 0);
+    file = ReadVcd(vcd);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.changes.at("RESET_N_dir").back().second, '1');
+    EXPECT_EQ(file.changes.at("RESET_N_drive").back().second, '0') << "active-low: set to 1, driven low";
+    EXPECT_EQ(Run({board, "get", "--vcd", vcd}).status, 2) << "get drives nothing and records nothing";
 }
 
 }  // namespace
