@@ -3,6 +3,12 @@
 #include "DeniedNode.h"
 #include "LibFtdiFixture.h"
 #include "cli/Cli.h"
+#include "sim/Board.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <sstream>
 
@@ -55,6 +61,64 @@ TEST_F(CliOverUsb, SetGetRunAndProbeOnTheEmulatedChip)
                          "H0   ACBUS0  tied       L0\n"
                          "L1   ADBUS1  ok\n");
     EXPECT_EQ(chip.Outputs(0), 0u);
+}
+
+// The probe against a board file through libftdi: the emulated loopback as described passes;
+// with one wire cut, or one short more, the nets involved fail by name. The pin to be left
+// alone is never made an output on the wire.
+TEST_F(CliOverUsb, ProbeChecksTheEmulatedBoardAgainstItsBoardFile)
+{
+    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    const std::string board = std::string("--board=") + PINVANE_EXAMPLE_BOARD;
+    // The example names the simulated board's serial: -d chooses this chip, and must fit the file.
+    const Result refused = Run({board, "probe"});
+    EXPECT_EQ(refused.status, 4);
+
+    const std::string path = (std::filesystem::temp_directory_path() / ("pinvane-usb-board-" + std::to_string(getpid()) + ".toml")).string();
+    {
+        std::ifstream example(PINVANE_EXAMPLE_BOARD);
+        std::ofstream copy(path);
+        for (std::string line; std::getline(example, line);)
+            copy << (line.rfind("serial", 0) == 0 ? "serial = \"FT1\"" : line.rfind("description", 0) == 0 ? "" : line) << '\n';
+    }
+    const std::size_t writesBefore = chip.BulkOutTransfers(0).size();
+    const Result good = Run({"--board", path, "probe"});
+    EXPECT_EQ(good.status, 0) << good.out << good.err;
+    EXPECT_NE(good.out.find("\n8 nets passed, 0 failed\n"), std::string::npos) << good.out;
+    // Each exchange is 0x80 dl Dl 0x82 dh Dh ...: GPIOL7 (bit 7 of Dl) never an output.
+    const auto transfers = chip.BulkOutTransfers(0);
+    int exchanges = 0;
+    for (std::size_t t = writesBefore; t < transfers.size(); ++t) {
+        const auto& bytes = transfers[t];
+        for (std::size_t i = 0; i + 5 < bytes.size(); ++i) {
+            if (bytes[i] != 0x80 || bytes[i + 3] != 0x82)
+                continue;
+            ++exchanges;
+            EXPECT_EQ(bytes[i + 2] & 0x80, 0) << "transfer " << t;
+        }
+    }
+    EXPECT_GT(exchanges, 20);
+
+    sim::CBoard cut;
+    for (int bit = 0; bit < 8; ++bit)
+        if (bit != 5)
+            cut.Wire(bit, 8 + bit);
+    chip.SetBoard(0, cut);
+    const Result open = Run({"--board", path, "probe"});
+    EXPECT_EQ(open.status, 3);
+    EXPECT_NE(open.out.find("LOOP5: L5 does not reach H5"), std::string::npos) << open.out;
+    EXPECT_NE(open.out.find("\n7 nets passed, 1 failed\n"), std::string::npos) << open.out;
+
+    sim::CBoard shorted;
+    shorted.Loopback();
+    shorted.Wire(0, 1);
+    chip.SetBoard(0, shorted);
+    const Result both = Run({"--board", path, "probe", "SCL"});
+    EXPECT_EQ(both.status, 3);
+    EXPECT_NE(both.out.find("SCL: L0 reaches L1 (SDA), which is not probed: not joined on the board"), std::string::npos)
+        << both.out;
+    EXPECT_EQ(chip.Outputs(0), 0u);
+    std::filesystem::remove(path);
 }
 
 // Through libftdi, each sync byte goes out with Send Immediate in one transfer, and the pins in

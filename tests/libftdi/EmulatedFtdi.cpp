@@ -201,6 +201,12 @@ std::uint16_t CEmulatedFtdi::Outputs(int interface) const
     return m_interfaces.at(static_cast<std::size_t>(interface)).port.Processor().Outputs();
 }
 
+void CEmulatedFtdi::SetBoard(int interface, const sim::CBoard& board)
+{
+    std::lock_guard lock(m_mutex);
+    m_interfaces.at(static_cast<std::size_t>(interface)).port.Board() = board;
+}
+
 std::uint16_t CEmulatedFtdi::DrivenLevels(int interface) const
 {
     std::lock_guard lock(m_mutex);

@@ -73,6 +73,8 @@ public:
     // The MPSSE's pin directions and driven levels (bit i: GPIOL i, bit 8+i: GPIOH i).
     std::uint16_t Outputs(int interface) const;
     std::uint16_t DrivenLevels(int interface) const;
+    // The board around the interface's pins, in place of the loopback it starts with.
+    void SetBoard(int interface, const sim::CBoard& board);
 
 private:
     struct Interface {
