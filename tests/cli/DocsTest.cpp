@@ -162,8 +162,9 @@ TEST(CliManPage, DocumentsEveryVerbAndOption)
     EXPECT_EQ(edited({{".SS probe\n", ""}}), Missing{"verb probe"});
     EXPECT_EQ(edited({{".BR \\-n \", \" \\-\\-num\\-events=\\fIN\\fR\n", ".B \\-\\-num\n"}}),
               (Missing{"option --num-events", "option -n"}));
-    EXPECT_EQ(edited({{".BI \\-\\-vcd= FILE\n", ".B record\n"}, {".SS get\n", ".SS get\n.TP\n.BI \\-\\-vcd= FILE\n"}}),
-              Missing{"option --vcd"});
+    EXPECT_EQ(edited({{".BI \\-\\-idle\\-timeout= DUR\n", ".B idle\n"},
+                      {".SS get\n", ".SS get\n.TP\n.BI \\-\\-idle\\-timeout= DUR\n"}}),
+              Missing{"option --idle-timeout"});
 }
 
 TEST(DriverDocs, EveryListOfDriversHasExactlyTheBuildsDrivers)
