@@ -57,6 +57,18 @@ void FitDropDownWidth(QComboBox& combo)
     view->setMinimumWidth(std::max(combo.width(), widest + extra));
 }
 
+int StateOf(Qt::CheckState state)
+{
+    switch (state) {
+    case Qt::Checked:
+        return kChecked;
+    case Qt::PartiallyChecked:
+        return kIndeterminate;
+    default:
+        return kUnchecked;
+    }
+}
+
 }  // namespace
 
 CQtDialogWindow::CQtDialogWindow(const DialogTemplate& dialogTemplate, CDialog& dialog, QWidget* owner)
@@ -69,12 +81,20 @@ CQtDialogWindow::CQtDialogWindow(const DialogTemplate& dialogTemplate, CDialog& 
             const int command = id;
             connect(button, &QPushButton::clicked, this, [this, command] { m_dialog.OnCommand(command); });
         }
+        if (auto* box = qobject_cast<QCheckBox*>(widget))
+            m_checks.push_back({id, StateOf(box->checkState()), box->isTristate(), box});
         if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             // The closed box shows what its selected item's tooltip says, to the eye and to
             // assistive tools, since its width cuts long texts.
             connect(combo, &QComboBox::currentIndexChanged, this, [combo] { ShowSelectedItemText(*combo); });
         }
     }
+    // In id order (the controls' map is), and connected once the vector has stopped growing.
+    for (CheckEntry& entry : m_checks)
+        connect(entry.box, &QCheckBox::stateChanged, this, [&entry](int state) {
+            entry.state = StateOf(static_cast<Qt::CheckState>(state));
+            entry.tristate = entry.tristate || entry.state == kIndeterminate;  // a box becomes tristate so
+        });
     Windows()[&m_dialog] = this;
 }
 
@@ -174,37 +194,38 @@ void CQtDialogWindow::SetControlText(int id, const std::string& text)
         label->setText(QString::fromStdString(text));
 }
 
+CQtDialogWindow::CheckEntry* CQtDialogWindow::Check(int id)
+{
+    const auto it =
+        std::lower_bound(m_checks.begin(), m_checks.end(), id, [](const CheckEntry& e, int wanted) { return e.id < wanted; });
+    return it != m_checks.end() && it->id == id ? &*it : nullptr;
+}
+
+const CQtDialogWindow::CheckEntry* CQtDialogWindow::Check(int id) const { return const_cast<CQtDialogWindow*>(this)->Check(id); }
+
 int CQtDialogWindow::GetCheck(int id) const
 {
-    const auto* box = qobject_cast<const QCheckBox*>(Control(id));
-    if (box == nullptr)
-        return kUnchecked;
-    switch (box->checkState()) {
-    case Qt::Checked:
-        return kChecked;
-    case Qt::PartiallyChecked:
-        return kIndeterminate;
-    default:
-        return kUnchecked;
-    }
+    const CheckEntry* entry = Check(id);
+    return entry != nullptr ? entry->state : kUnchecked;
 }
 
 void CQtDialogWindow::SetCheck(int id, int state)
 {
-    auto* box = qobject_cast<QCheckBox*>(Control(id));
-    if (box == nullptr)
+    CheckEntry* entry = Check(id);
+    if (entry == nullptr)
         return;
     if (state == kIndeterminate) {
-        box->setCheckState(Qt::PartiallyChecked);
+        entry->box->setCheckState(Qt::PartiallyChecked);
         return;
     }
-    const Qt::CheckState wanted = state == kUnchecked ? Qt::Unchecked : Qt::Checked;
+    const int wanted = state == kUnchecked ? kUnchecked : kChecked;
     // Qt repaints a box on every set, even to the state it has; the pin cycle sets sixteen boxes
-    // every 50 ms, nearly all of them unchanged.
-    if (!box->isTristate() && box->checkState() == wanted)
+    // every 50 ms, nearly all of them unchanged, which are left alone without touching them.
+    if (!entry->tristate && entry->state == wanted)
         return;
-    box->setTristate(false);  // a two-state box again once the program sets it
-    box->setCheckState(wanted);
+    entry->tristate = false;
+    entry->box->setTristate(false);  // a two-state box again once the program sets it
+    entry->box->setCheckState(wanted == kChecked ? Qt::Checked : Qt::Unchecked);
 }
 
 int CQtDialogWindow::ComboAddString(int id, const std::string& text)

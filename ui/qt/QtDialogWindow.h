@@ -10,9 +10,11 @@
 #include <QDialog>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CPinMarkWidget;
 class QAbstractButton;
+class QCheckBox;
 class QComboBox;
 
 class CQtDialogWindow final : public QDialog, public IDialogWindow {
@@ -75,8 +77,18 @@ protected:
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    // A check box and its state as the window last saw it (kUnchecked, kChecked, kIndeterminate).
+    struct CheckEntry {
+        int id;
+        int state;
+        bool tristate;  // it has had the third state since the program last set it
+        QCheckBox* box;
+    };
+
     QAbstractButton* Button(int id) const;
     QComboBox* Combo(int id) const;
+    CheckEntry* Check(int id);
+    const CheckEntry* Check(int id) const;
 
     CDialog& m_dialog;
     int m_templateId;
@@ -84,6 +96,10 @@ private:
     CSystemMenu m_systemMenu;
     std::map<int, std::unique_ptr<QBasicTimer>> m_timers;
     std::map<int, CPinMarkWidget*> m_marks;  // children of the window, made on first use
+    // The check boxes by id, with their states kept current by their stateChanged: the pin cycle
+    // reads 32 boxes and sets 16 every 50 ms, and going to the widgets for each (whose memory is
+    // cold by then) cost more than all the rest of a tick with the pins steady.
+    std::vector<CheckEntry> m_checks;
     bool m_ended = false;
     bool m_inExec = false;
     bool m_ending = false;
