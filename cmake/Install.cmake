@@ -10,13 +10,26 @@ endif()
 if(TARGET pinvane-cli)
   install(TARGETS pinvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   if(LINUX)
-    install(FILES ${PINVANE_GENERATED_DIR}/pinvane-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PINVANE_GENERATED_DIR}/pinvane-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
 endif()
 
 if(NOT LINUX)
   return()
 endif()
+
+# A stripped install (the package's) also drops the .comment and .note sections the compiler
+# and linker leave, as Debian's dh_strip does.
+find_program(PINVANE_OBJCOPY NAMES objcopy)
+foreach(_program pinvane pinvane-cli)
+  if(TARGET ${_program} AND PINVANE_OBJCOPY)
+    install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${PINVANE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${_program}\"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()")
+  endif()
+endforeach()
 
 set(PINVANE_APP_ID io.github.pinvane.Pinvane)
 # PINVANE_UDEV_RULES_DIR (the top-level list) is where the udev rule goes.
@@ -33,10 +46,16 @@ endforeach()
 install(FILES ${_pinvane_icons}/scalable/apps/${PINVANE_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${_pinvane_linux}/70-pinvane.rules DESTINATION ${PINVANE_UDEV_RULES_DIR})
-install(FILES ${PINVANE_GENERATED_DIR}/pinvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The user guide, which the help key points at.
+install(FILES ${PINVANE_GENERATED_DIR}/pinvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The user guide, which the help key points at, with the pictures it shows beside it (its links
+# are relative) and the examples it walks through: the simulated chip's scenarios, the board
+# files and scripts.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The board file of the simulated loopback board, which the guide walks through.
-install(FILES ${PROJECT_SOURCE_DIR}/board/examples/sim-loopback.toml DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/boards)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.png")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/sim/scenarios/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/scenarios)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/board/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/boards)
+# What Debian wants beside them: the copyright file (the licences of Pinvane and of what it
+# links and includes) and the changelog, compressed.
+install(FILES ${_pinvane_linux}/copyright ${PINVANE_GENERATED_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/Package.cmake)

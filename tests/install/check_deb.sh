@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree, checks its control data and maintainer scripts,
-# unpacks it into a scratch root and starts the program from there.
+# lints it, unpacks it into a scratch root and starts the program from there.
 # Usage: check_deb.sh CPACK BUILD_DIR VERSION
 # Exits 77 (skipped) while the program itself is not built.
 set -euo pipefail
@@ -47,9 +47,10 @@ done <"$work/needed"
 
 # The payload: the same files the install rules put in place.
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/contents"
-for f in /usr/bin/pinvane /usr/bin/pinvane-cli /usr/share/man/man1/pinvane-cli.1 /usr/share/applications/io.github.pinvane.Pinvane.desktop \
+for f in /usr/bin/pinvane /usr/bin/pinvane-cli /usr/share/man/man1/pinvane-cli.1.gz /usr/share/applications/io.github.pinvane.Pinvane.desktop \
          /usr/share/metainfo/io.github.pinvane.Pinvane.metainfo.xml /usr/lib/udev/rules.d/70-pinvane.rules \
-         /usr/share/man/man1/pinvane.1 /usr/share/icons/hicolor/scalable/apps/io.github.pinvane.Pinvane.svg \
+         /usr/share/man/man1/pinvane.1.gz /usr/share/icons/hicolor/scalable/apps/io.github.pinvane.Pinvane.svg \
+         /usr/share/doc/pinvane/copyright /usr/share/doc/pinvane/changelog.gz \
          /usr/share/icons/hicolor/16x16/apps/io.github.pinvane.Pinvane.png \
          /usr/share/icons/hicolor/256x256/apps/io.github.pinvane.Pinvane.png \
          /usr/share/bash-completion/completions/pinvane-cli /usr/share/bash-completion/completions/pinvane; do
@@ -87,6 +88,15 @@ set -e
 [ "$out" = "pinvane $version" ] || problem "pinvane --version printed '$out'"
 out=$("$work/root/usr/bin/pinvane-cli" --simulate -d 0 get --numeric L0 2>&1) || problem "pinvane-cli from the package: $out"
 [ "$out" = "1" ] || problem "pinvane-cli get printed '$out'"
+
+# Debian's own check: no error, no warning, and none of the hints it gives for hardening and
+# stripping. Where lintian is not installed (scripts/deps installs it) this part is left out.
+if command -v lintian >/dev/null; then
+  lintian --info --fail-on error,warning,info "$deb" >"$work/lintian.log" 2>&1 ||
+    problem "lintian: $(grep -v '^running with root' "$work/lintian.log")"
+else
+  echo "note: lintian is not installed, so the package was not linted"
+fi
 
 [ $fail -eq 0 ] && echo "package $(basename "$deb") OK"
 exit $fail

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch root and checks what a Linux desktop needs: the program,
-# its desktop entry, icons, AppStream metainfo, udev rule and man page.
+# its desktop entry, icons, AppStream metainfo, udev rule, man page, and the guide with what it
+# names.
 # Usage: check_install.sh CMAKE BUILD_DIR APP_ID
 set -euo pipefail
 cmake=$1
@@ -22,9 +23,23 @@ share=$root/usr/share
 desktop=$share/applications/$id.desktop
 metainfo=$share/metainfo/$id.metainfo.xml
 rules=$root/usr/lib/udev/rules.d/70-pinvane.rules
-man=$share/man/man1/pinvane.1
-for f in "$desktop" "$metainfo" "$rules" "$man" "$share/icons/hicolor/scalable/apps/$id.svg"; do
+doc=$share/doc/pinvane
+for f in "$desktop" "$metainfo" "$rules" "$share/man/man1/pinvane.1.gz" "$share/icons/hicolor/scalable/apps/$id.svg" \
+         "$doc/copyright" "$doc/changelog.gz" "$doc/README.md"; do
   [ -f "$f" ] || problem "not installed: ${f#"$root"}"
+done
+# The man pages are installed compressed; read as man reads them.
+man=$work/pinvane.1
+[ -f "$share/man/man1/pinvane.1.gz" ] && gzip -dc "$share/man/man1/pinvane.1.gz" >"$man"
+
+# What the installed guide names of the pictures and examples is installed beside it.
+for ref in $(grep -oE '(docs|sim/scenarios|board/examples)/[A-Za-z0-9_.-]+' "$doc/README.md" | sort -u); do
+  case $ref in
+    docs/*) f=$doc/$ref ;;
+    sim/scenarios/*) f=$doc/examples/scenarios/${ref#sim/scenarios/} ;;
+    board/examples/*) f=$doc/examples/boards/${ref#board/examples/} ;;
+  esac
+  [ -f "$f" ] || problem "README names $ref, which is not installed (${f#"$root"})"
 done
 
 # Each hicolor PNG has the size of its folder.
@@ -37,7 +52,7 @@ done
 
 if [ -x "$build/bin/pinvane-cli" ]; then
   [ -x "$root/usr/bin/pinvane-cli" ] || problem "not installed: /usr/bin/pinvane-cli"
-  [ -f "$share/man/man1/pinvane-cli.1" ] || problem "not installed: /usr/share/man/man1/pinvane-cli.1"
+  [ -f "$share/man/man1/pinvane-cli.1.gz" ] || problem "not installed: /usr/share/man/man1/pinvane-cli.1.gz"
   # The example board file, as installed, fits the simulated loopback board.
   example=$share/doc/pinvane/examples/boards/sim-loopback.toml
   if [ ! -f "$example" ]; then
