@@ -1,6 +1,7 @@
 #pragma once
 // The listed devices and the choice of one by -d/--device.
 #include "ExitStatus.h"
+#include "driver/OpenName.h"
 #include "port/PortModel.h"
 
 #include <optional>
@@ -21,9 +22,10 @@ struct ListedDevice {
     ChipInfo chip;
     std::string usbLocation;       // empty where the backend has none
     std::optional<bool> openable;  // where the backend can tell
+    FtOpenName open;               // what opens exactly this device; not Exact() for a twin the driver cannot tell
 };
 
-// Every device the current driver lists. Raises CFtException.
+// Every device the current driver lists, however many. Raises CFtException.
 std::vector<ListedDevice> ListAll();
 
 struct DeviceChoice {
@@ -33,6 +35,7 @@ struct DeviceChoice {
 };
 
 // DEV: an index, serial:TEXT, usb:BUS-PORT or a description; none means the only device.
+// A device that no name opens exactly is refused, naming the device it cannot be told from.
 DeviceChoice ChooseDevice(const std::vector<ListedDevice>& devices, const std::optional<std::string>& spec);
 
 }  // namespace cli

@@ -10,12 +10,9 @@
 
 namespace cli {
 
-CPinChannel::CPinChannel(const ListedDevice& device, bool openBySerial)
+CPinChannel::CPinChannel(const ListedDevice& device)
 {
-    if (openBySerial)
-        BringUpMpsse(m_device, device.serial.c_str(), FT_OPEN_BY_SERIAL_NUMBER);
-    else
-        BringUpMpsse(m_device, device.description.c_str());
+    BringUpMpsse(m_device, device.open);
     // With Send Immediate after each sync byte: each answer takes one round trip, not a latency period.
     if (SyncMpsseFast(m_device, mpsse::kSyncTimeoutMs) == 0)
         throw CliExit{kExitSyncFault, "MPSSE sync fault."};
@@ -221,12 +218,8 @@ const CPinNamer& CSession::Names()
 
 CPinChannel CSession::Open()
 {
-    const ListedDevice& device = Device();
-    // The window opens by description; a description that another device shares needs the serial.
-    int sharing = 0;
-    for (const ListedDevice& d : m_devices)
-        sharing += d.description == device.description ? 1 : 0;
-    return CPinChannel(device, sharing > 1);
+    // By what opens exactly the listed device: the choice has refused one that nothing does.
+    return CPinChannel(Device());
 }
 
 std::vector<int> CSession::PinsOf(const std::vector<std::string>& names)

@@ -28,7 +28,7 @@ class CPinChannel {
 public:
     // Opens the device with the window's bring-up and the sync with Send Immediate after each byte.
     // Raises CFtException; CliExit on a sync fault.
-    explicit CPinChannel(const ListedDevice& device, bool openBySerial);
+    explicit CPinChannel(const ListedDevice& device);
 
     // Drives direction and levels, returns the levels read (bit i: L i, bit 8+i: H i).
     std::uint16_t Exchange();

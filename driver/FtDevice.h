@@ -4,6 +4,8 @@
 #include "FtDeviceInfo.h"
 #include "FtTypes.h"
 
+#include <vector>
+
 class CFtDevice {
 public:
     CFtDevice();
@@ -29,8 +31,11 @@ public:
     std::uint32_t Read(void* buffer, std::uint32_t length);
     std::uint32_t GetQueueStatus();  // received bytes waiting
 
-    // Lists the attached devices into `capacity` entries; always returns 0.
-    static std::int32_t ListDevices(FtDeviceInfo* entries, std::int32_t capacity);
+    // Lists the attached devices into `capacity` entries; always returns 0. attached, where
+    // given, receives the driver's count of devices, which may be more than the capacity.
+    static std::int32_t ListDevices(FtDeviceInfo* entries, std::int32_t capacity, std::uint32_t* attached = nullptr);
+    // Every attached device, as many as the driver counts.
+    static std::vector<FtDeviceInfo> ListAllDevices();
 
     FT_HANDLE m_handle;
 };

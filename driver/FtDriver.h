@@ -9,6 +9,7 @@ class IFtDriver {
 public:
     virtual ~IFtDriver() = default;
 
+    // name: a text, or with FT_OPEN_BY_LOCATION a location id passed as a number.
     virtual FT_STATUS FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle) = 0;
     virtual FT_STATUS FT_Close(FT_HANDLE handle) = 0;
     virtual FT_STATUS FT_ResetDevice(FT_HANDLE handle) = 0;
@@ -19,7 +20,8 @@ public:
     virtual FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t length, std::uint32_t* written) = 0;
     virtual FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t length, std::uint32_t* read) = 0;
     virtual FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued) = 0;
-    // first: a count's address, or an index passed as a number; second: a 64-byte text buffer or null.
+    // first: a count's address, or an index passed as a number; second: a 64-byte text buffer, a
+    // 32-bit location id's (with FT_OPEN_BY_LOCATION), or null.
     virtual FT_STATUS FT_ListDevices(void* first, void* second, std::uint32_t flags) = 0;
 };
 

@@ -30,6 +30,7 @@ enum : FT_STATUS {
 // FT_OpenEx flags.
 constexpr std::uint32_t FT_OPEN_BY_SERIAL_NUMBER = 1;
 constexpr std::uint32_t FT_OPEN_BY_DESCRIPTION = 2;
+constexpr std::uint32_t FT_OPEN_BY_LOCATION = 4;  // the name is a 32-bit location id passed as a number
 
 // FT_ListDevices flags.
 constexpr std::uint32_t FT_LIST_NUMBER_ONLY = 0x80000000u;

@@ -2,10 +2,13 @@
 
 #include "MpsseConstants.h"
 #include "driver/FtDevice.h"
+#include "driver/OpenName.h"
 
 void BringUpMpsse(CFtDevice& device, const char* description) { BringUpMpsse(device, description, FT_OPEN_BY_DESCRIPTION); }
 
-void BringUpMpsse(CFtDevice& device, const char* name, std::uint32_t openFlags)
+void BringUpMpsse(CFtDevice& device, const FtOpenName& name) { BringUpMpsse(device, name.Argument(), name.flags); }
+
+void BringUpMpsse(CFtDevice& device, const void* name, std::uint32_t openFlags)
 {
     device.OpenEx(name, openFlags);
     device.ResetDevice();

@@ -26,6 +26,14 @@ CSimDevice* CSimDriver::FindDevice(std::string_view description)
     return nullptr;
 }
 
+std::uint32_t CSimDriver::LocationOf(const CSimDevice& device) const
+{
+    for (std::size_t k = 0; k < m_devices.size(); ++k)
+        if (m_devices[k].get() == &device)
+            return static_cast<std::uint32_t>(k + 1);
+    return 0;
+}
+
 std::vector<CSimDevice*> CSimDriver::Listed()
 {
     std::vector<CSimDevice*> listed;
@@ -63,16 +71,25 @@ FT_STATUS CSimDriver::FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE
     CCallTime now(Clock());
     if (const FT_STATUS status = Enter("FT_OpenEx", kUsbCallMicros, now); status != FT_OK)
         return status;
-    if (name == nullptr || handle == nullptr || (flags != FT_OPEN_BY_DESCRIPTION && flags != FT_OPEN_BY_SERIAL_NUMBER))
+    if (handle == nullptr ||
+        (flags != FT_OPEN_BY_DESCRIPTION && flags != FT_OPEN_BY_SERIAL_NUMBER && flags != FT_OPEN_BY_LOCATION))
+        return FT_INVALID_PARAMETER;
+    if (name == nullptr && flags != FT_OPEN_BY_LOCATION)
         return FT_INVALID_PARAMETER;
 
-    const std::string_view wanted(static_cast<const char*>(name));
     CSimDevice* device = nullptr;
-    for (CSimDevice* listed : Listed()) {
-        const std::string& text = flags == FT_OPEN_BY_DESCRIPTION ? listed->Description() : listed->Serial();
-        if (text == wanted) {
-            device = listed;
-            break;
+    if (flags == FT_OPEN_BY_LOCATION) {
+        const auto location = reinterpret_cast<std::uintptr_t>(name);
+        if (location >= 1 && location <= m_devices.size() && m_devices[location - 1]->IsPlugged())
+            device = m_devices[location - 1].get();
+    } else {
+        const std::string_view wanted(static_cast<const char*>(name));
+        for (CSimDevice* listed : Listed()) {
+            const std::string& text = flags == FT_OPEN_BY_DESCRIPTION ? listed->Description() : listed->Serial();
+            if (text == wanted) {
+                device = listed;
+                break;
+            }
         }
     }
     if (device == nullptr)
@@ -260,13 +277,19 @@ FT_STATUS CSimDriver::FT_ListDevices(void* first, void* second, std::uint32_t fl
         return FT_OK;
     }
     const std::uint32_t field = flags & ~FT_LIST_BY_INDEX;
-    if ((flags & FT_LIST_BY_INDEX) == 0 || (field != FT_OPEN_BY_DESCRIPTION && field != FT_OPEN_BY_SERIAL_NUMBER))
+    if ((flags & FT_LIST_BY_INDEX) == 0 ||
+        (field != FT_OPEN_BY_DESCRIPTION && field != FT_OPEN_BY_SERIAL_NUMBER && field != FT_OPEN_BY_LOCATION))
         return FT_INVALID_PARAMETER;
     const auto index = reinterpret_cast<std::uintptr_t>(first);
     if (index >= listed.size())
         return FT_DEVICE_NOT_FOUND;
     if (second == nullptr)
         return FT_INVALID_PARAMETER;
+    if (field == FT_OPEN_BY_LOCATION) {
+        const std::uint32_t location = LocationOf(*listed[index]);
+        std::memcpy(second, &location, sizeof location);
+        return FT_OK;
+    }
     const std::string& text = field == FT_OPEN_BY_DESCRIPTION ? listed[index]->Description() : listed[index]->Serial();
     // Texts are checked to fit the 64-byte field when the devices are made.
     std::memcpy(second, text.c_str(), std::min<std::size_t>(text.size() + 1, kFtTextFieldSize));

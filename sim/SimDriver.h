@@ -8,6 +8,7 @@
 //   the handle with FT_OK; it is no longer listed and opening it gives FT_DEVICE_NOT_FOUND.
 // - The read time-out is 300 ms until FT_SetTimeouts; 0 makes FT_Read return at once.
 // - Latency 0 and 1 are accepted (0 sends answers at once, for benchmarks).
+// - FT_OPEN_BY_LOCATION: a device's location id is its place among the devices added, from 1.
 // - Bit modes other than 0 and 2 give FT_NOT_SUPPORTED; purge bits other than 1 and 2 give
 //   FT_INVALID_PARAMETER.
 // Not thread-safe: one thread makes all calls, as the program does.
@@ -80,6 +81,9 @@ private:
     FT_STATUS EnterHandle(FT_HANDLE handle, std::string_view function, std::uint64_t costMicros, OpenHandle*& open,
                           CCallTime& now);
     std::vector<CSimDevice*> Listed();
+    // A device's location id: its place among all devices added, from 1; it stays the
+    // device's while it is unplugged and plugged back.
+    std::uint32_t LocationOf(const CSimDevice& device) const;
 
     std::vector<std::unique_ptr<CSimDevice>> m_devices;
     std::map<std::uintptr_t, OpenHandle> m_handles;

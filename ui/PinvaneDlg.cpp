@@ -119,14 +119,18 @@ void CPinvaneDlg::ShowListStatus() { SetDlgItemText(IDC_DEVICE_STATUS, m_cbDevic
 void CPinvaneDlg::ListIntoTable()
 {
     // A failing enumeration is reported once; the entries read before it are whole and are listed.
+    m_attached = 0;
     try {
-        CFtDevice::ListDevices(m_devices, kDeviceCount);
+        CFtDevice::ListDevices(m_devices, kDeviceCount, &m_attached);
     } catch (CFtException* raised) {
         const std::unique_ptr<CFtException> e(raised);
         e->ReportError(kMessageBoxOk);
     }
     for (int k = 0; k < kDeviceCount; ++k)
         m_details[k] = m_devices[k].nIndex != -1 ? ListedDetailsOf(m_devices[k].nIndex) : FtListedDetails{};
+    const std::vector<FtOpenName> names = OpenNamesFor(m_devices, kDeviceCount, m_attached <= kDeviceCount);
+    for (int k = 0; k < kDeviceCount; ++k)
+        m_openNames[k] = k < static_cast<int>(names.size()) ? names[k] : FtOpenName{};
 }
 
 void CPinvaneDlg::FillDeviceList()
@@ -138,8 +142,9 @@ void CPinvaneDlg::FillDeviceList()
     // Set once all are in: each add may move the items before it.
     for (int i = 0; i < m_cbDevice.GetCount(); ++i) {
         const auto* entry = reinterpret_cast<const FtDeviceInfo*>(m_cbDevice.GetItemData(i));
-        const bool indistinct = IsIndistinct(m_devices, kDeviceCount, *entry);
-        m_cbDevice.SetItemToolTip(i, DeviceToolTip(*entry, m_details[entry - m_devices], indistinct));
+        const std::ptrdiff_t k = entry - m_devices;
+        m_cbDevice.SetItemToolTip(i,
+                                  DeviceToolTip(*entry, m_details[k], HasTwin(m_devices, kDeviceCount, *entry), m_openNames[k]));
     }
 }
 
@@ -196,26 +201,31 @@ void CPinvaneDlg::OnOpenButton()
         const std::intptr_t data = m_cbDevice.GetItemData(m_cbDevice.GetCurSel());
         if (data != kComboError) {
             const auto* entry = reinterpret_cast<const FtDeviceInfo*>(data);
-            BeginWaitCursor();
-            try {
-                // By description, or by serial number where the description does not single it out.
-                const OpenName name = OpenNameFor(m_devices, kDeviceCount, *entry);
-                BringUpMpsse(m_device, name.text, name.flags);
-                const std::int32_t synced =
-                    m_fastExchange ? SyncMpsseFast(m_device, mpsse::kSyncTimeoutMs) : SyncMpsse(m_device, mpsse::kSyncTimeoutMs);
-                if (synced != 0) {
-                    SetTimer(kCycleTimer, kCyclePeriodMs);
-                    m_bRunning = 1;
-                    if (m_pRecorder != nullptr)
-                        m_pRecorder->BeginSection(entry->szDescription, entry->szSerialNumber, kCyclePeriodMs * 1000);
-                } else {
-                    AppMessageBox("MPSSE sync fault.", kMessageBoxOk);
+            const FtOpenName& name = m_openNames[entry - m_devices];
+            if (!name.Exact()) {
+                // Opening by a text that two devices share would take either of them.
+                AppMessageBox(kIndistinctDeviceMessage, kMessageBoxOk);
+            } else {
+                BeginWaitCursor();
+                try {
+                    // By description; by serial number or location where that does not single it out.
+                    BringUpMpsse(m_device, name);
+                    const std::int32_t synced = m_fastExchange ? SyncMpsseFast(m_device, mpsse::kSyncTimeoutMs)
+                                                               : SyncMpsse(m_device, mpsse::kSyncTimeoutMs);
+                    if (synced != 0) {
+                        SetTimer(kCycleTimer, kCyclePeriodMs);
+                        m_bRunning = 1;
+                        if (m_pRecorder != nullptr)
+                            m_pRecorder->BeginSection(entry->szDescription, entry->szSerialNumber, kCyclePeriodMs * 1000);
+                    } else {
+                        AppMessageBox("MPSSE sync fault.", kMessageBoxOk);
+                    }
+                    EndWaitCursor();
+                } catch (CFtException* raised) {
+                    const std::unique_ptr<CFtException> e(raised);
+                    EndWaitCursor();
+                    e->ReportError(kMessageBoxOk);
                 }
-                EndWaitCursor();
-            } catch (CFtException* raised) {
-                const std::unique_ptr<CFtException> e(raised);
-                EndWaitCursor();
-                e->ReportError(kMessageBoxOk);
             }
         }
     }

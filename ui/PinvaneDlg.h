@@ -7,6 +7,7 @@
 #include "driver/FtDevice.h"
 #include "driver/FtDeviceInfo.h"
 #include "driver/ListedDetails.h"
+#include "driver/OpenName.h"
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,8 @@ public:
     CComboBox m_cbDevice;
     FtDeviceInfo m_devices[kDeviceCount];
     FtListedDetails m_details[kDeviceCount];  // what the driver tells beside each entry's texts
+    FtOpenName m_openNames[kDeviceCount];     // what opens exactly each entry
+    std::uint32_t m_attached = 0;             // the driver's count at the latest listing
     // Where every cycle of every Open is recorded, when the program was asked to (not owned).
     CVcdRecorder* m_pRecorder = nullptr;
     CMismatchMarks m_marks;

@@ -29,8 +29,8 @@ constexpr std::uint64_t kStopPollMicros = 10000;
 
 }  // namespace
 
-FT_STATUS CLibFtdiChannel::Open(const std::string& text, bool bySerialNumber, std::unique_ptr<CLibFtdiChannel>& channel,
-                                bool& denied)
+FT_STATUS CLibFtdiChannel::Open(const std::function<bool(const FtdiInterfaceEntry&)>& wanted, const std::string& what,
+                                std::unique_ptr<CLibFtdiChannel>& channel, bool& denied)
 {
     denied = false;
     std::unique_ptr<CLibFtdiChannel> self(new CLibFtdiChannel);
@@ -42,9 +42,7 @@ FT_STATUS CLibFtdiChannel::Open(const std::string& text, bool bySerialNumber, st
     if (const FT_STATUS status = devices.Enumerate(self->m_ftdi); status != FT_OK)
         return status;
     const auto& entries = devices.Entries();
-    const auto match = std::find_if(entries.begin(), entries.end(), [&](const FtdiInterfaceEntry& entry) {
-        return (bySerialNumber ? entry.serialNumber : entry.description) == text;
-    });
+    const auto match = std::find_if(entries.begin(), entries.end(), wanted);
     if (match == entries.end())
         return FT_DEVICE_NOT_FOUND;
 
@@ -65,7 +63,7 @@ FT_STATUS CLibFtdiChannel::Open(const std::string& text, bool bySerialNumber, st
             std::string detail = ftdi_get_error_string(self->m_ftdi);
             if (why != 0)
                 detail += std::string(": ") + libusb_error_name(why);
-            PrintAccessDeniedHint("cannot open \"" + text + "\"", detail);
+            PrintAccessDeniedHint("cannot open " + what, detail);
             denied = true;
         }
         return StatusFromFtdi(FtdiCall::OpenDev, opened, why);

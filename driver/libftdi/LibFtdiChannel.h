@@ -6,11 +6,13 @@
 #include "driver/FtTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct ftdi_context;
+struct FtdiInterfaceEntry;
 struct libusb_transfer;
 
 class CLibFtdiChannel {
@@ -19,10 +21,11 @@ public:
     CLibFtdiChannel(const CLibFtdiChannel&) = delete;
     CLibFtdiChannel& operator=(const CLibFtdiChannel&) = delete;
 
-    // Opens the first interface whose listed description (or serial number) is text: claims
-    // it, detaching the kernel's serial driver from it alone until Close.
+    // Opens the first listed interface that `wanted` accepts: claims it, detaching the kernel's
+    // serial driver from it alone until Close. what: the device as the access hint names it.
     // denied: whether the failure was a refusal of access (the hint is printed then).
-    static FT_STATUS Open(const std::string& text, bool bySerialNumber, std::unique_ptr<CLibFtdiChannel>& channel, bool& denied);
+    static FT_STATUS Open(const std::function<bool(const FtdiInterfaceEntry&)>& wanted, const std::string& what,
+                          std::unique_ptr<CLibFtdiChannel>& channel, bool& denied);
 
     // Releases the interface (the kernel driver re-attaches) and frees everything.
     void Close();

@@ -40,18 +40,48 @@ CLibFtdiChannel* CLibFtdiDriver::Find(FT_HANDLE handle)
 
 FT_STATUS CLibFtdiDriver::FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle)
 {
-    if (name == nullptr || handle == nullptr || (flags != FT_OPEN_BY_DESCRIPTION && flags != FT_OPEN_BY_SERIAL_NUMBER))
+    if (handle == nullptr)
         return FT_INVALID_PARAMETER;
-    const char* text = static_cast<const char*>(name);
     std::unique_ptr<CLibFtdiChannel> channel;
-    const FT_STATUS status = CLibFtdiChannel::Open(std::string(text, strnlen(text, kNameLimit)),
-                                                   flags == FT_OPEN_BY_SERIAL_NUMBER, channel, m_lastOpenDenied);
+    FT_STATUS status = FT_OK;
+    if (flags == FT_OPEN_BY_LOCATION) {
+        // The interface at that place on the bus, whatever its texts.
+        const auto id = reinterpret_cast<std::uintptr_t>(name);
+        if (id < 1 || id > m_locations.size())
+            return FT_DEVICE_NOT_FOUND;
+        const Location& at = m_locations[id - 1];
+        status = CLibFtdiChannel::Open(
+            [&at](const FtdiInterfaceEntry& entry) {
+                return entry.usbLocation == at.usbLocation && entry.interfaceIndex == at.interfaceIndex;
+            },
+            "the device at USB " + at.usbLocation +
+                (at.interfaceIndex > 0 ? std::string(" interface ") + static_cast<char>('A' + at.interfaceIndex) : ""),
+            channel, m_lastOpenDenied);
+    } else if (name != nullptr && (flags == FT_OPEN_BY_DESCRIPTION || flags == FT_OPEN_BY_SERIAL_NUMBER)) {
+        const char* text = static_cast<const char*>(name);
+        const std::string wanted(text, strnlen(text, kNameLimit));
+        const bool bySerial = flags == FT_OPEN_BY_SERIAL_NUMBER;
+        status = CLibFtdiChannel::Open(
+            [&](const FtdiInterfaceEntry& entry) { return (bySerial ? entry.serialNumber : entry.description) == wanted; },
+            "\"" + wanted + "\"", channel, m_lastOpenDenied);
+    } else {
+        return FT_INVALID_PARAMETER;
+    }
     if (status != FT_OK)
         return status;  // the caller's handle stays as it was
     const std::uintptr_t id = m_nextHandle++;
     m_channels.emplace(id, std::move(channel));
     *handle = reinterpret_cast<FT_HANDLE>(id);
     return FT_OK;
+}
+
+std::uint32_t CLibFtdiDriver::LocationId(const std::string& usbLocation, int interfaceIndex)
+{
+    for (std::size_t k = 0; k < m_locations.size(); ++k)
+        if (m_locations[k].usbLocation == usbLocation && m_locations[k].interfaceIndex == interfaceIndex)
+            return static_cast<std::uint32_t>(k + 1);
+    m_locations.push_back({usbLocation, interfaceIndex});
+    return static_cast<std::uint32_t>(m_locations.size());
 }
 
 FT_STATUS CLibFtdiDriver::FT_Close(FT_HANDLE handle)
@@ -139,7 +169,8 @@ FT_STATUS CLibFtdiDriver::Relist()
         // A device that refuses access is listed quietly: the hint comes with each failed open.
         m_refused = false;
         for (const FtdiInterfaceEntry& entry : devices.Entries()) {
-            m_listed.push_back({entry.description, entry.serialNumber, {entry.chip, entry.usbLocation, Openable(entry)}});
+            m_listed.push_back(
+                {entry.description, entry.serialNumber, entry.interfaceIndex, {entry.chip, entry.usbLocation, Openable(entry)}});
             m_refused = m_refused || entry.stringError == LIBUSB_ERROR_ACCESS;
         }
     }
@@ -159,6 +190,19 @@ FT_STATUS CLibFtdiDriver::FT_ListDevices(void* first, void* second, std::uint32_
         return status;
     }
     const std::uint32_t info = flags & ~FT_LIST_BY_INDEX;
+    if ((flags & FT_LIST_BY_INDEX) != 0 && info == FT_OPEN_BY_LOCATION) {
+        if (second == nullptr)
+            return FT_INVALID_PARAMETER;
+        const std::uintptr_t index = reinterpret_cast<std::uintptr_t>(first);
+        if (!m_listedOnce || index >= m_listed.size())
+            return FT_DEVICE_NOT_FOUND;
+        const Listed& listed = m_listed[index];
+        if (listed.details.usbLocation.empty())
+            return FT_NOT_SUPPORTED;  // libusb could not tell where it sits
+        const std::uint32_t location = LocationId(listed.details.usbLocation, listed.interfaceIndex);
+        std::memcpy(second, &location, sizeof location);
+        return FT_OK;
+    }
     if ((flags & FT_LIST_BY_INDEX) != 0 && (info == FT_OPEN_BY_DESCRIPTION || info == FT_OPEN_BY_SERIAL_NUMBER)) {
         if (second == nullptr)
             return FT_INVALID_PARAMETER;

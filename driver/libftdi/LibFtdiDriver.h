@@ -1,6 +1,7 @@
 #pragma once
 // The eleven driver calls over libftdi1, with the vendor driver's semantics. A handle names
-// one open channel; an unknown or closed handle gives FT_INVALID_HANDLE.
+// one open channel; an unknown or closed handle gives FT_INVALID_HANDLE. A location id
+// (FT_OPEN_BY_LOCATION) names a bus and port path and an interface there, "1-4.2" B.
 #include "LibFtdiChannel.h"
 #include "driver/DeviceWatch.h"
 #include "driver/FtDriver.h"
@@ -36,8 +37,17 @@ private:
     struct Listed {
         std::string description;
         std::string serialNumber;
+        int interfaceIndex;
         FtListedDetails details;
     };
+    // A place on the bus: the bus and port path and the interface there.
+    struct Location {
+        std::string usbLocation;
+        int interfaceIndex;
+    };
+
+    // The location id of a place: the same for as long as the driver lives, never 0.
+    std::uint32_t LocationId(const std::string& usbLocation, int interfaceIndex);
 
     CLibFtdiChannel* Find(FT_HANDLE handle);
     FT_STATUS Relist();
@@ -45,6 +55,7 @@ private:
     std::map<std::uintptr_t, std::unique_ptr<CLibFtdiChannel>> m_channels;
     std::uintptr_t m_nextHandle = 1;
     std::vector<Listed> m_listed;  // the texts of the last count request
+    std::vector<Location> m_locations;  // location id k+1 names entry k
     bool m_listedOnce = false;
     bool m_lastOpenDenied = false;
     bool m_refused = false;  // the latest listing could not read some device's strings

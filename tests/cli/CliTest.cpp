@@ -68,6 +68,64 @@ TEST_F(Cli, TheDeviceIsChosenByIndexDescriptionOrSerialAndNeverGuessed)
                              "  1\t\"Twin\"\tserial T2\n");
 }
 
+TEST_F(Cli, TwinsWithOneSerialNumberEachOpenTheirOwnBoardOrNone)
+{
+    // Blank EEPROMs: the same description and serial number. The simulated driver names each
+    // by its entry, so an index opens exactly that board.
+    Use(sim::Bench().Ft232h("Twin", "SAME").Hold("GPIOL0", sim::Low).Ft232h("Twin", "SAME"));
+    EXPECT_EQ(Run({"get", "L0", "-d", "0"}).out, "\"L0\"=inactive\n");
+    EXPECT_EQ(Run({"get", "L0", "-d", "1"}).out, "\"L0\"=active\n");
+    EXPECT_FALSE(sim->Device(0).IsOpen());
+    // The serial number names both, and the advice names only what tells them apart.
+    const Result bySerial = Run({"get", "-d", "serial:SAME"});
+    EXPECT_EQ(bySerial.status, 4);
+    EXPECT_EQ(bySerial.err, "pinvane-cli: 2 devices with serial \"SAME\"; choose one by index:\n"
+                            "  0\t\"Twin\"\tserial SAME\n"
+                            "  1\t\"Twin\"\tserial SAME\n");
+}
+
+TEST_F(Cli, EveryInterfaceIsListedAndCanBeChosenBeyondTheWindowsSixteen)
+{
+    sim::Bench bench;
+    for (int i = 0; i < 10; ++i)
+        bench.Ft2232h("Dual", "D" + std::to_string(i));
+    bench.Interface(1).Hold("GPIOL0", sim::Low);  // the 20th interface
+    Use(bench);
+    const std::vector<std::string> listed = Lines(Run({"detect"}).out);
+    ASSERT_EQ(listed.size(), 20u);
+    EXPECT_EQ(listed[19], "19\t\"Dual B\"\tserial=D9B\tchip=FT2232H");
+    for (const char* device : {"serial:D9B", "19"}) {
+        const Result last = Run({"get", "-d", device, "--numeric", "L0"});
+        EXPECT_EQ(last.status, 0) << last.err;
+        EXPECT_EQ(last.out, "0\n") << device;
+    }
+}
+
+TEST(CliWithoutLocations, TwinsTheDriverCannotTellApartAreRefusedNamingBoth)
+{
+    CRecordingDriver driver;
+    driver.devices = {{"Twin", "SAME"}, {"Other", "O1"}, {"Twin", "SAME"}};
+    driver.AnswerLikeMpsse();
+    const auto run = [&](std::vector<std::string> args) {
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = cli::RunCli(args, in, out, err, &driver);
+        return std::pair{status, err.str()};
+    };
+    const std::string refusal = "pinvane-cli: device 2 has the description and serial number of another, and the driver "
+                                "cannot tell them apart (it opens neither); unplug all but one:\n"
+                                "  0\t\"Twin\"\tserial SAME\n"
+                                "  2\t\"Twin\"\tserial SAME\n";
+    EXPECT_EQ(run({"get", "-d", "2"}), std::pair(4, refusal));
+    EXPECT_EQ(driver.Count("FT_OpenEx"), 0) << "nothing is opened in its place";
+    EXPECT_EQ(run({"get", "-d", "Twin"}).second,
+              "pinvane-cli: 2 devices described as \"Twin\"; the driver cannot tell them apart; unplug all but one:\n"
+              "  0\t\"Twin\"\tserial SAME\n"
+              "  2\t\"Twin\"\tserial SAME\n");
+    EXPECT_EQ(run({"get", "-d", "1", "L0"}).first, 0);
+}
+
 TEST_F(Cli, GetReadsThePinsInGpiogetsShapes)
 {
     Use(sim::Bench().Ft232h("Board").Hold("GPIOL1", sim::Low).Hold("ACBUS7", sim::Low));

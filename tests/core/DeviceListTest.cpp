@@ -1,5 +1,6 @@
 #include "driver/FtDevice.h"
 #include "driver/FtException.h"
+#include "driver/OpenName.h"
 #include "tests/support/FailureOf.h"
 #include "tests/support/RecordingDriver.h"
 
@@ -82,6 +83,55 @@ TEST_F(DeviceList, MoreDevicesThanEntriesFillEveryEntryAndAskForNoMore)
         EXPECT_EQ(table[k].nIndex, k);
     EXPECT_EQ(ListRequests(0x40000002u), kTableSize);
     EXPECT_EQ(ListRequests(0x40000001u), kTableSize);
+}
+
+TEST_F(DeviceList, TellsHowManyAreAttachedAndListsThemAllOnRequest)
+{
+    Attach(20);
+    std::uint32_t attached = 0;
+    CFtDevice::ListDevices(table, kTableSize, &attached);
+    EXPECT_EQ(attached, 20u);
+    driver.calls.clear();
+    const std::vector<FtDeviceInfo> all = CFtDevice::ListAllDevices();
+    ASSERT_EQ(all.size(), 20u);
+    EXPECT_EQ(all[19].nIndex, 19);
+    EXPECT_STREQ(all[19].szSerialNumber, "SN19");
+    EXPECT_EQ(ListRequests(0x80000000u), 1);
+    EXPECT_EQ(ListRequests(0x40000002u), 20);
+}
+
+// Only entries that their texts do not single out cost a request for their location; the
+// others open by description as ever.
+TEST_F(DeviceList, OpenNamesAskForLocationsOnlyWhereTheTextsAreNotEnough)
+{
+    driver.devices = {{"Board", "S1"}, {"Twin", ""}, {"Twin", ""}, {"Pair", "P1"}, {"Pair", "P2"}};
+    driver.locations = {11, 12, 13, 14, 15};
+    CFtDevice::ListDevices(table, kTableSize);
+    driver.calls.clear();
+    const std::vector<FtOpenName> names = OpenNamesFor(table, kTableSize);
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(ListRequests(0x40000004u), 2);
+    EXPECT_EQ(driver.calls.size(), 2u);
+    const std::pair<std::uint32_t, std::string> byText[] = {
+        {FT_OPEN_BY_DESCRIPTION, "Board"}, {0, ""}, {0, ""}, {FT_OPEN_BY_SERIAL_NUMBER, "P1"}, {FT_OPEN_BY_SERIAL_NUMBER, "P2"}};
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        if (byText[k].first == 0) {
+            EXPECT_EQ(names[k].flags, FT_OPEN_BY_LOCATION) << k;
+            EXPECT_EQ(names[k].Argument(), reinterpret_cast<const void*>(std::uintptr_t{11 + k})) << k;
+        } else {
+            EXPECT_EQ(names[k].flags, byText[k].first) << k;
+            EXPECT_STREQ(static_cast<const char*>(names[k].Argument()), byText[k].second.c_str()) << k;
+        }
+    }
+
+    // More attached than listed: no text is known to be unique, so every entry goes by its location.
+    EXPECT_EQ(OpenNamesFor(table, 2, false)[0].flags, FT_OPEN_BY_LOCATION);
+    // A driver without locations: the twins have no name, the rest keep theirs.
+    driver.locations.clear();
+    const std::vector<FtOpenName> without = OpenNamesFor(table, kTableSize);
+    EXPECT_FALSE(without[1].Exact());
+    EXPECT_FALSE(without[2].Exact());
+    EXPECT_EQ(without[0].flags, FT_OPEN_BY_DESCRIPTION);
 }
 
 TEST_F(DeviceList, CapacityZeroWritesNothingButStillAsksForTheCount)

@@ -8,6 +8,7 @@
 
 #include "driver/FtDevice.h"
 #include "driver/FtDriver.h"
+#include "driver/OpenName.h"
 #include "driver/VirtualClock.h"
 #include "driver/d2xx/D2xxLibrary.h"
 #include "driver/d2xx/LoadD2xxDriver.h"
@@ -126,6 +127,27 @@ TEST_F(D2xxStandIn, OpensBySerialNumberAndByDescription)
     EXPECT_TRUE(FailureOf([&] { again.OpenEx(listed[1].description.c_str(), FT_OPEN_BY_DESCRIPTION); }));
     EXPECT_EQ(bySerial.Close(), FT_OK);
     EXPECT_EQ(byDescription.Close(), FT_OK);
+}
+
+// Where the library has location ids, each entry opens by its own, passed as a number.
+TEST_F(D2xxStandIn, OpensEachEntryByItsLocationId)
+{
+    CScopedFtDriver scoped(*m_loaded);
+    std::array<FtDeviceInfo, 16> entries{};
+    CFtDevice::ListDevices(entries.data(), static_cast<std::int32_t>(entries.size()));
+    // Not known to be the whole list: every entry by its location.
+    const std::vector<FtOpenName> names = OpenNamesFor(entries.data(), static_cast<int>(entries.size()), false);
+    ASSERT_GE(names.size(), 2u);
+    CFtDevice second;
+    ASSERT_EQ(names[1].flags, FT_OPEN_BY_LOCATION);
+    EXPECT_EQ(second.OpenEx(names[1].Argument(), names[1].flags), FT_OK);
+    // The first entry is still free; the second is not.
+    CFtDevice first;
+    EXPECT_EQ(first.OpenEx(entries[0].szDescription, FT_OPEN_BY_DESCRIPTION), FT_OK);
+    CFtDevice again;
+    EXPECT_TRUE(FailureOf([&] { again.OpenEx(entries[1].szDescription, FT_OPEN_BY_DESCRIPTION); }));
+    EXPECT_EQ(second.Close(), FT_OK);
+    EXPECT_EQ(first.Close(), FT_OK);
 }
 
 // A failed open must leave the channel closed, although the library writes over the handle.

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <iterator>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -131,6 +133,39 @@ TEST_F(CliOverUsb, AGetSendsTheFastSyncAndOneBatchedExchange)
     EXPECT_EQ(get.out, "1\n");
     EXPECT_EQ(chip.BulkOutTransfers(0), (std::vector<std::vector<std::uint8_t>>{
                                             {0xAA, 0x87}, {0xAB, 0x87}, {0x80, 0x00, 0x00, 0x82, 0x00, 0x00, 0x81, 0x83, 0x87}}));
+}
+
+TEST_F(CliOverUsb, TwinsWithOneSerialNumberAreToldApartByTheirPlaceOnTheBus)
+{
+    // Blank EEPROMs: nothing in the texts tells the two boards apart.
+    CEmulatedFtdi& first = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "SAME"});
+    CEmulatedFtdi& second = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "SAME"});
+    // libusb chooses the order of the list; the board plugged in first sits at 1-1.
+    const std::string listed = Run({"detect"}).out;
+    const bool firstIsIndex0 = listed.starts_with("0\t\"Single RS232-HS\"\tserial=SAME\tchip=FT232H\tusb=1-1\t");
+    ASSERT_NE(listed.find("usb=1-2"), std::string::npos) << listed;
+    const CEmulatedFtdi* index0 = firstIsIndex0 ? &first : &second;
+    const CEmulatedFtdi* index1 = firstIsIndex0 ? &second : &first;
+    struct Case {
+        const char* device;
+        const CEmulatedFtdi* board;
+    };
+    const Case cases[] = {{"0", index0}, {"1", index1}, {"usb:1-1", &first}, {"usb:1-2", &second}};
+    // Each case drives a pin of its own; an open resets the board it opens, and the other keeps
+    // what it was last told.
+    std::map<const CEmulatedFtdi*, std::uint16_t> outputs = {{&first, 0}, {&second, 0}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.device);
+        const Result set = Run({"set", "--hold-period=0", "-d", c.device, "L" + std::to_string(i + 1) + "=1"});
+        ASSERT_EQ(set.status, 0) << set.err;
+        outputs[c.board] = static_cast<std::uint16_t>(1u << (i + 1));
+        EXPECT_EQ(first.Outputs(0), outputs[&first]);
+        EXPECT_EQ(second.Outputs(0), outputs[&second]);
+    }
+    const Result bySerial = Run({"get", "-d", "serial:SAME"});
+    EXPECT_EQ(bySerial.status, 4);
+    EXPECT_NE(bySerial.err.find("choose one by index or usb:BUS-PORT:"), std::string::npos) << bySerial.err;
 }
 
 TEST_F(CliOverUsb, MonReadsTheInitialStateAndEndsAfterItsIdleTimeOut)

@@ -77,6 +77,36 @@ TEST_F(SimDriver, OpensTheFirstMatchOnly)
     EXPECT_NE(again, first) << "a handle is never given twice";
 }
 
+TEST(SimDriverLocations, EachEntryHasALocationThatOpensExactlyIt)
+{
+    CVirtualClock clock;
+    CScopedClock clockScope{clock};
+    // Twins: nothing in their texts tells them apart.
+    auto sim = sim::Bench().Ft232h("Twin", "SAME").Ft232h("Twin", "SAME").Build();
+    std::uint32_t locations[2] = {};
+    for (std::uintptr_t i = 0; i < 2; ++i)
+        ASSERT_EQ(sim->FT_ListDevices(Index(i), &locations[i], FT_LIST_BY_INDEX | FT_OPEN_BY_LOCATION), FT_OK);
+    EXPECT_NE(locations[0], 0u);
+    EXPECT_NE(locations[0], locations[1]);
+
+    FT_HANDLE second = ClosedHandle();
+    ASSERT_EQ(sim->FT_OpenEx(Index(locations[1]), FT_OPEN_BY_LOCATION, &second), FT_OK);
+    EXPECT_FALSE(sim->Device(0).IsOpen());
+    EXPECT_TRUE(sim->Device(1).IsOpen());
+    FT_HANDLE untouched = ClosedHandle();
+    EXPECT_EQ(sim->FT_OpenEx(Index(locations[1]), FT_OPEN_BY_LOCATION, &untouched), FT_DEVICE_NOT_OPENED);
+
+    // The place stays the device's while it is away, and opens nothing meanwhile.
+    sim->Device(0).Unplug();
+    EXPECT_EQ(sim->FT_OpenEx(Index(locations[0]), FT_OPEN_BY_LOCATION, &untouched), FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(sim->FT_OpenEx(Index(0), FT_OPEN_BY_LOCATION, &untouched), FT_DEVICE_NOT_FOUND);
+    EXPECT_EQ(untouched, ClosedHandle());
+    sim->Device(0).Replug();
+    std::uint32_t again = 0;
+    ASSERT_EQ(sim->FT_ListDevices(Index(0), &again, FT_LIST_BY_INDEX | FT_OPEN_BY_LOCATION), FT_OK);
+    EXPECT_EQ(again, locations[0]);
+}
+
 TEST_F(SimDriver, ClosedOrUnknownHandlesAreInvalid)
 {
     const FT_HANDLE closed = Open("Dual B");
@@ -107,7 +137,7 @@ TEST_F(SimDriver, RejectsWhatItCannotDo)
     EXPECT_EQ(sim->FT_Purge(h, 4), FT_INVALID_PARAMETER);
     EXPECT_EQ(sim->FT_Write(h, nullptr, 1, nullptr), FT_INVALID_PARAMETER);
     FT_HANDLE other = ClosedHandle();
-    EXPECT_EQ(sim->FT_OpenEx("S3", 4, &other), FT_INVALID_PARAMETER);
+    EXPECT_EQ(sim->FT_OpenEx("S3", 8, &other), FT_INVALID_PARAMETER);
     EXPECT_EQ(sim->FT_OpenEx("S3", FT_OPEN_BY_SERIAL_NUMBER, nullptr), FT_INVALID_PARAMETER);
     EXPECT_EQ(sim->FT_ListDevices(Index(0), nullptr, FT_LIST_BY_INDEX | FT_OPEN_BY_DESCRIPTION), FT_INVALID_PARAMETER);
 }

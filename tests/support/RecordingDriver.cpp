@@ -40,9 +40,11 @@ void CRecordingDriver::Fail(const std::string& function, FT_STATUS status, int n
 FT_STATUS CRecordingDriver::FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle)
 {
     RecordedCall call{"FT_OpenEx", nullptr, {}, flags, 0};
-    const char* text = static_cast<const char*>(name);
-    if (text != nullptr)
+    if (flags == FT_OPEN_BY_LOCATION) {
+        call.second = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(name));
+    } else if (const char* text = static_cast<const char*>(name); text != nullptr) {
         call.bytes.assign(text, text + std::strlen(text));
+    }
     calls.push_back(call);
     const FT_STATUS status = Enter("FT_OpenEx");
     if (status == FT_OK)
@@ -150,6 +152,12 @@ FT_STATUS CRecordingDriver::FT_ListDevices(void* first, void* second, std::uint3
     }
     if (index >= devices.size())
         return FT_DEVICE_NOT_FOUND;
+    if ((flags & ~FT_LIST_BY_INDEX) == FT_OPEN_BY_LOCATION) {
+        if (index >= locations.size())
+            return FT_NOT_SUPPORTED;
+        std::memcpy(second, &locations[index], sizeof locations[index]);
+        return FT_OK;
+    }
     const std::string& text = (flags & 3u) == FT_OPEN_BY_DESCRIPTION ? devices[index].first : devices[index].second;
     // Like the vendor driver, a text that fills the field comes without its terminator.
     std::memcpy(second, text.c_str(), std::min<std::size_t>(text.size() + 1, kFtTextFieldSize));

@@ -16,7 +16,7 @@ struct RecordedCall {
     FT_HANDLE handle = nullptr;
     std::vector<std::uint8_t> bytes;  // FT_Write's buffer, FT_OpenEx's name
     std::uint32_t first = 0;          // latency, mask, read time-out, flags, length, list index
-    std::uint32_t second = 0;         // mode, write time-out
+    std::uint32_t second = 0;         // mode, write time-out, FT_OpenEx's location id
 
     bool operator==(const RecordedCall&) const = default;
 };
@@ -53,6 +53,8 @@ public:
 
     std::vector<RecordedCall> calls;
     std::vector<std::pair<std::string, std::string>> devices;  // description, serial number
+    // Each device's location id, in the order of devices; without them location requests are refused.
+    std::vector<std::uint32_t> locations;
     FT_HANDLE handleToGive = reinterpret_cast<FT_HANDLE>(std::uintptr_t{0x5150});
     std::uint32_t shortWrite = 0;        // when non-zero, every write reports at most this count
     bool readDeliversNothing = false;    // FT_Read succeeds but hands back no byte
