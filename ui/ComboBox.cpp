@@ -26,6 +26,8 @@ int CComboBox::SetItemToolTip(int index, const std::string& text)
     return m_pWindow != nullptr ? m_pWindow->ComboSetItemToolTip(m_nID, index, text) : kComboError;
 }
 
+bool CComboBox::GetDroppedState() const { return m_pWindow != nullptr && m_pWindow->ComboGetDroppedState(m_nID); }
+
 void CComboBox::ResetContent()
 {
     if (m_pWindow != nullptr)

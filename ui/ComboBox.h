@@ -21,6 +21,7 @@ public:
     int GetCount() const;
     void ResetContent();
     int SetItemToolTip(int index, const std::string& text);
+    bool GetDroppedState() const;
 
 private:
     IDialogWindow* m_pWindow = nullptr;

@@ -52,6 +52,12 @@ void CDialog::OnHelp()
 
 void CDialog::OnRefresh() {}
 
+void CDialog::OnControlNotify(int id, unsigned code)
+{
+    (void)id;
+    (void)code;
+}
+
 bool CDialog::UpdateData(bool saveAndValidate)
 {
     CDataExchange dx(this, saveAndValidate);

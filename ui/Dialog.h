@@ -52,6 +52,8 @@ public:
     virtual void OnHelp();
     // F5, the desktop's key for "show it again"; the base does nothing.
     virtual void OnRefresh();
+    // A control's notification (kComboSelChange, ...); the base does nothing.
+    virtual void OnControlNotify(int id, unsigned code);
 
     bool UpdateData(bool saveAndValidate = true);
     void EndDialog(int result);

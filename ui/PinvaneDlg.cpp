@@ -16,6 +16,22 @@
 
 #include <memory>
 
+namespace {
+
+// Sets a flag for one scope, and clears it however the scope ends.
+class CFlagScope {
+public:
+    explicit CFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~CFlagScope() { m_flag = false; }
+    CFlagScope(const CFlagScope&) = delete;
+    CFlagScope& operator=(const CFlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+}  // namespace
+
 CPinvaneDlg::CPinvaneDlg(CDialog* parent)
     : CDialog(IDD_PINVANE_DIALOG, parent), m_hIcon(WindowPlatform().LoadAppIcon(IDR_MAINFRAME)), m_bRunning(0)
 {
@@ -62,59 +78,101 @@ bool CPinvaneDlg::OnInitDialog()
     return true;
 }
 
+bool CPinvaneDlg::ListMustWait() const
+{
+    // Items refer to entries: no refill while an open device, a message about it or the
+    // user's dropped-down list may still use them.
+    return m_device.IsOpen() || m_opening || m_reporting || m_cbDevice.GetDroppedState();
+}
+
+std::optional<CPinvaneDlg::Chosen> CPinvaneDlg::Selected() const
+{
+    const std::intptr_t data = m_cbDevice.GetItemData(m_cbDevice.GetCurSel());
+    if (data == kComboError || data == 0)
+        return std::nullopt;
+    const auto* entry = reinterpret_cast<const FtDeviceInfo*>(data);
+    const FtOpenName& name = m_openNames[entry - m_devices];
+    return Chosen{entry->szDescription, entry->szSerialNumber, name.flags == FT_OPEN_BY_LOCATION ? name.location : 0};
+}
+
+int CPinvaneDlg::ItemOf(const Chosen& chosen)
+{
+    // By its texts; a twin by its place, which a device that was told by its texts has not
+    // recorded: then none rather than a guess.
+    std::vector<int> same;
+    for (int i = 0; i < m_cbDevice.GetCount(); ++i) {
+        const auto* entry = reinterpret_cast<const FtDeviceInfo*>(m_cbDevice.GetItemData(i));
+        if (chosen.serial == entry->szSerialNumber && chosen.description == entry->szDescription)
+            same.push_back(i);
+    }
+    if (same.empty() || (same.size() > 1 && chosen.location == 0))
+        return -1;
+    if (chosen.location == 0)
+        return same.front();
+    for (const int i : same) {
+        const auto* entry = reinterpret_cast<const FtDeviceInfo*>(m_cbDevice.GetItemData(i));
+        const FtOpenName& name = m_openNames[entry - m_devices];
+        // A twin that has become the only one is opened by its texts now: ask where it is.
+        const std::uint32_t location = name.flags == FT_OPEN_BY_LOCATION ? name.location : ListedLocation(entry->nIndex);
+        if (location == chosen.location)
+            return i;
+    }
+    return -1;
+}
+
 void CPinvaneDlg::RescanDevices()
 {
-    if (m_device.IsOpen() || m_opening)
+    if (ListMustWait()) {
+        m_devicesChanged = true;
         return;
-    m_devicesChanged = false;
-    // The selected device, by its serial number: the entries move under the items.
-    std::string serial;
-    std::string description;
-    const std::intptr_t data = m_cbDevice.GetItemData(m_cbDevice.GetCurSel());
-    const bool hadSelection = data != kComboError && data != 0;
-    if (hadSelection) {
-        const auto* entry = reinterpret_cast<const FtDeviceInfo*>(data);
-        serial = entry->szSerialNumber;
-        description = entry->szDescription;
     }
+    m_devicesChanged = false;
+    const std::optional<Chosen> selected = m_gone ? m_gone : Selected();
 
     // Cleared before the table is written again, so that no item points at a moved entry.
     m_cbDevice.ResetContent();
     ListIntoTable();
     FillDeviceList();
 
-    int select = 0;
-    if (hadSelection) {
-        int serialOnly = -1;
-        for (int i = 0; i < m_cbDevice.GetCount(); ++i) {
-            const auto* entry = reinterpret_cast<const FtDeviceInfo*>(m_cbDevice.GetItemData(i));
-            if (serial != entry->szSerialNumber)
-                continue;
-            if (description == entry->szDescription) {
-                serialOnly = i;
-                break;
-            }
-            if (serialOnly < 0)
-                serialOnly = i;
-        }
-        if (serialOnly >= 0)
-            select = serialOnly;
+    if (!selected) {
+        m_cbDevice.SetCurSel(0);  // nothing was chosen: as at start
+    } else if (const int item = ItemOf(*selected); item >= 0) {
+        m_cbDevice.SetCurSel(item);
+        m_gone.reset();
+    } else {
+        // Gone: no other device takes its place, and Open waits for the user's choice.
+        m_cbDevice.SetCurSel(-1);
+        m_gone = selected;
     }
-    m_cbDevice.SetCurSel(select);
     ShowListStatus();
     UpdateControls();
 }
 
-void CPinvaneDlg::OnDevicesChanged()
+void CPinvaneDlg::OnDevicesChanged() { RescanDevices(); }
+
+void CPinvaneDlg::OnControlNotify(int id, unsigned code)
 {
-    // While a device is open the list stays as it is; it follows once the device is closed.
-    if (m_device.IsOpen() || m_opening)
-        m_devicesChanged = true;
-    else
+    if (id != IDC_DEVICE_COMBO)
+        return;
+    if (code == kComboSelChange && m_gone) {
+        m_gone.reset();  // the user's own choice
+        ShowListStatus();
+        UpdateControls();
+    } else if (code == kComboCloseUp && m_devicesChanged) {
         RescanDevices();
+    }
 }
 
-void CPinvaneDlg::ShowListStatus() { SetDlgItemText(IDC_DEVICE_STATUS, m_cbDevice.GetCount() == 0 ? "No device found." : ""); }
+void CPinvaneDlg::ShowListStatus()
+{
+    std::string line;
+    if (m_cbDevice.GetCount() == 0)
+        line = "No device found.";
+    else if (m_gone)
+        line = "Unplugged: " + m_gone->description + (m_gone->serial.empty() ? "" : " (" + m_gone->serial + ")") +
+               ". Choose a device.";
+    SetDlgItemText(IDC_DEVICE_STATUS, line);
+}
 
 void CPinvaneDlg::ListIntoTable()
 {
@@ -169,7 +227,8 @@ void CPinvaneDlg::OnCommand(int id)
 void CPinvaneDlg::UpdateControls()
 {
     const bool open = m_device.IsOpen();
-    EnableDlgItem(IDC_OPEN_BUTTON, !open);
+    // Once the selected device has gone, Open waits for the user's choice.
+    EnableDlgItem(IDC_OPEN_BUTTON, !open && !m_gone);
     EnableDlgItem(IDC_CLOSE_BUTTON, open);
     EnableDlgItem(IDC_DEVICE_COMBO, !open);
     if (IDialogWindow* window = Window(); window != nullptr && window->HasSystemMenu())
@@ -302,9 +361,15 @@ void CPinvaneDlg::OnTimer(std::uintptr_t id)
         }
     } catch (CFtException* raised) {
         const std::unique_ptr<CFtException> e(raised);
-        // Stop the cycle before the message, so that no tick runs while it is shown.
-        OnCloseButton();
-        e->ReportError(kMessageBoxOk);
+        {
+            // Stop the cycle before the message, so that no tick runs while it is shown; the
+            // list keeps the device it is about until the user has read it.
+            const CFlagScope reporting(m_reporting);
+            OnCloseButton();
+            e->ReportError(kMessageBoxOk);
+        }
+        if (m_devicesChanged)
+            RescanDevices();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "driver/OpenName.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CVcdRecorder;
@@ -30,12 +31,14 @@ public:
     void OnSysCommand(unsigned id, std::intptr_t param) override;
     void OnTimer(std::uintptr_t id) override;
     void OnRefresh() override { RescanDevices(); }
+    void OnControlNotify(int id, unsigned code) override;
 
-    // Lists the devices again and refills the list, keeping the selected device (by serial
-    // number) where it is still there; does nothing while a device is open.
+    // Lists the devices again and refills the list, keeping the selected device where it is
+    // still there and selecting no other in its place. Waits while a device is open, while a
+    // message about it shows and while the list is dropped down.
     void RescanDevices();
-    // The attached devices may have changed (a device watch says so): rescan now, or once
-    // the open device is closed.
+    // The attached devices may have changed (a device watch says so): rescan now, or as soon
+    // as nothing makes the list wait.
     void OnDevicesChanged();
 
     // The batched exchange (one write with Send Immediate, one read) in place of the four-write one.
@@ -61,7 +64,18 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
+    // A listed device as the user chose it: its texts and, for one that only its place tells
+    // from a twin, its location id.
+    struct Chosen {
+        std::string description;
+        std::string serial;
+        std::uint32_t location = 0;
+    };
+
     void OnOKCommand() {}  // Enter must not end the dialog
+    bool ListMustWait() const;
+    std::optional<Chosen> Selected() const;
+    int ItemOf(const Chosen& chosen);  // the item of that device in the list, or -1
     // Lists the devices into the table and the drop-down list.
     void ListIntoTable();
     void FillDeviceList();
@@ -72,6 +86,10 @@ private:
 
     bool m_fastExchange = false;
     bool m_recordingFailureShown = false;
-    bool m_devicesChanged = false;  // while open: rescan once closed
+    bool m_devicesChanged = false;  // while the list must wait: rescan once it need not
     bool m_opening = false;         // inside OnOpenButton
+    bool m_reporting = false;       // a failure of the open device is being shown
+    // The selected device has gone: nothing is selected and Open waits until the user picks
+    // one, or until this one comes back.
+    std::optional<Chosen> m_gone;
 };

@@ -23,6 +23,10 @@ constexpr int kIndeterminate = 2;
 // What combo-box operations return for a missing item.
 constexpr int kComboError = -1;
 
+// What a drop-down list tells its dialog, with the platform's codes.
+constexpr unsigned kComboSelChange = 1;  // the user chose an item (mouse or keyboard)
+constexpr unsigned kComboCloseUp = 8;    // the dropped-down list has closed
+
 // System commands that have a default meaning.
 constexpr unsigned kSysMinimize = 0xF020;
 constexpr unsigned kSysClose = 0xF060;
@@ -58,6 +62,8 @@ public:
     virtual void ComboResetContent(int id) = 0;  // every item gone, nothing selected
     // The text shown when the pointer rests on an item; the box shows its selected item's.
     virtual int ComboSetItemToolTip(int id, int index, const std::string& text) = 0;
+    // Whether the list is dropped down just now.
+    virtual bool ComboGetDroppedState(int id) const = 0;
 
     // A periodic timer delivered to the dialog's OnTimer; starting a running id restarts it.
     virtual bool SetTimer(int timerId, unsigned periodMs) = 0;

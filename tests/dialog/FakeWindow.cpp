@@ -54,12 +54,36 @@ bool CFakeWindow::Select(int id, const std::string& text)
     if (control == nullptr || !control->enabled)
         return false;
     for (std::size_t i = 0; i < control->items.size(); ++i) {
-        if (control->items[i].text == text) {
-            control->selected = static_cast<int>(i);
-            return true;
-        }
+        if (control->items[i].text == text)
+            return SelectItem(id, static_cast<int>(i));
     }
     return false;
+}
+
+bool CFakeWindow::SelectItem(int id, int index)
+{
+    Control* control = Find(id);
+    if (control == nullptr || !control->enabled || index < 0 || index >= static_cast<int>(control->items.size()))
+        return false;
+    control->selected = index;
+    m_dialog.OnControlNotify(id, kComboSelChange);
+    return true;
+}
+
+void CFakeWindow::DropDown(int id, bool down)
+{
+    Control* control = Find(id);
+    if (control == nullptr || !control->enabled || control->droppedDown == down)
+        return;
+    control->droppedDown = down;
+    if (!down)
+        m_dialog.OnControlNotify(id, kComboCloseUp);
+}
+
+bool CFakeWindow::ComboGetDroppedState(int id) const
+{
+    const Control* control = Find(id);
+    return control != nullptr && control->droppedDown;
 }
 
 void CFakeWindow::Fire(int timerId)

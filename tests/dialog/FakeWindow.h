@@ -26,6 +26,9 @@ public:
     void Click(int id);
     // Picks the list's item with the text, as a user would; false when there is none.
     bool Select(int id, const std::string& text);
+    bool SelectItem(int id, int index);
+    // Drops the list down, or closes it again, as a user would.
+    void DropDown(int id, bool down);
     // The timer's period passes once: its OnTimer, when the timer runs.
     void Fire(int timerId);
 
@@ -52,6 +55,7 @@ public:
     int ComboGetCurSel(int id) const override;
     int ComboGetCount(int id) const override;
     int ComboSetItemToolTip(int id, int index, const std::string& text) override;
+    bool ComboGetDroppedState(int id) const override;
     void ComboResetContent(int id) override;
     bool SetTimer(int timerId, unsigned periodMs) override;
     bool KillTimer(int timerId) override;
@@ -81,6 +85,7 @@ private:
         };
         std::vector<Item> items;  // a list's
         int selected = kComboError;
+        bool droppedDown = false;
         std::string text;  // a static text's
     };
     Control* Find(int id);

@@ -6,6 +6,7 @@
 #include "sim/Bench.h"
 #include "ui/qt/QtDeviceWatcher.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -84,6 +85,53 @@ TEST_F(Watch, TheListFollowsPlugEventsAndKeepsTheSelection)
     ASSERT_TRUE(WaitForCount(0));
     EXPECT_EQ(Status(), "No device found.");
     EXPECT_EQ(Combo()->currentIndex(), -1);
+}
+
+// A plug event while the list is dropped down: the open list keeps its rows, and takes the
+// new one once it has closed.
+TEST_F(Watch, APlugEventWhileTheListIsDroppedDownWaitsUntilItCloses)
+{
+    Show();
+    ASSERT_EQ(Combo()->count(), 1);
+    Combo()->showPopup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Combo()->view()->isVisible(); }, 5000));
+    m_clock.AdvanceMs(1000);
+    QTest::qWait(3 * sim::CSimDriver::kWatchPeriodMs);
+    EXPECT_EQ(Combo()->count(), 1);
+    Combo()->hidePopup();
+    ASSERT_TRUE(WaitForCount(2));
+    EXPECT_EQ(Combo()->currentText(), "Zeta board");
+}
+
+// The chosen board leaves: no other is selected in its place, Open waits for the user's
+// choice, and the board is selected again when it comes back.
+TEST_F(Watch, TheChosenBoardLeavingLeavesNoSelectionUntilItComesBack)
+{
+    std::unique_ptr<sim::CSimDriver> sim = sim::Bench().Ft232h("Zeta board", "Z1").Ft232h("Alpha board", "A1").Build();
+    CScopedFtDriver scoped(*sim);
+    Show();
+    ASSERT_EQ(Combo()->count(), 2);
+    Combo()->setCurrentIndex(1);
+    ASSERT_EQ(Combo()->currentText(), "Zeta board");
+    sim->Device(0).Unplug();
+    ASSERT_TRUE(WaitForCount(1));
+    EXPECT_EQ(Combo()->currentIndex(), -1);
+    EXPECT_FALSE(m_window->IsControlEnabled(IDC_OPEN_BUTTON));
+    EXPECT_EQ(Status(), "Unplugged: Zeta board (Z1). Choose a device.");
+    sim->Device(0).Replug();
+    ASSERT_TRUE(WaitForCount(2));
+    EXPECT_EQ(Combo()->currentText(), "Zeta board");
+    EXPECT_TRUE(m_window->IsControlEnabled(IDC_OPEN_BUTTON));
+
+    // The user's own choice, by the keyboard, is theirs: Open follows it.
+    sim->Device(0).Unplug();
+    ASSERT_TRUE(WaitForCount(1));
+    Combo()->setFocus();
+    QTest::keyClick(Combo(), Qt::Key_Down);
+    EXPECT_EQ(Combo()->currentText(), "Alpha board");
+    EXPECT_TRUE(m_window->IsControlEnabled(IDC_OPEN_BUTTON));
+    m_window.reset();  // before this test's own driver goes
+    m_watcher.reset();
 }
 
 }  // namespace

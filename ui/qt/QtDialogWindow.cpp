@@ -1,5 +1,6 @@
 #include "QtDialogWindow.h"
 
+#include "DropDownList.h"
 #include "PinMarkWidget.h"
 #include "ResourceIcon.h"
 #include "res/Resource.h"
@@ -87,6 +88,10 @@ CQtDialogWindow::CQtDialogWindow(const DialogTemplate& dialogTemplate, CDialog& 
             // The closed box shows what its selected item's tooltip says, to the eye and to
             // assistive tools, since its width cuts long texts.
             connect(combo, &QComboBox::currentIndexChanged, this, [combo] { ShowSelectedItemText(*combo); });
+            const int list = id;
+            connect(combo, &QComboBox::activated, this, [this, list] { m_dialog.OnControlNotify(list, kComboSelChange); });
+            if (auto* dropDown = dynamic_cast<CDropDownList*>(combo))
+                dropDown->OnClosed([this, list] { m_dialog.OnControlNotify(list, kComboCloseUp); });
         }
     }
     // In id order (the controls' map is), and connected once the vector has stopped growing.
@@ -310,6 +315,12 @@ int CQtDialogWindow::ComboSetItemToolTip(int id, int index, const std::string& t
     if (index == combo->currentIndex())
         ShowSelectedItemText(*combo);
     return 0;
+}
+
+bool CQtDialogWindow::ComboGetDroppedState(int id) const
+{
+    const auto* list = dynamic_cast<const CDropDownList*>(Combo(id));
+    return list != nullptr && list->IsDroppedDown();
 }
 
 bool CQtDialogWindow::SetTimer(int timerId, unsigned periodMs)

@@ -55,6 +55,7 @@ public:
     int ComboGetCount(int id) const override;
     void ComboResetContent(int id) override;
     int ComboSetItemToolTip(int id, int index, const std::string& text) override;
+    bool ComboGetDroppedState(int id) const override;
     bool SetTimer(int timerId, unsigned periodMs) override;
     bool KillTimer(int timerId) override;
     void SetIcon(IconHandle icon, bool big) override;

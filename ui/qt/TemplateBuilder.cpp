@@ -3,6 +3,8 @@
 #include "OpaqueCheckBox.h"
 
 #include <QCheckBox>
+#include "DropDownList.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
@@ -75,7 +77,7 @@ QWidget* MakeControl(QDialog& dialog, const DialogControl& c, const DialogUnits&
         break;
     }
     case ControlKind::ComboBox: {
-        auto* combo = new QComboBox(&dialog);
+        auto* combo = new CDropDownList(&dialog);
         combo->setEditable(false);
         // The template's height includes the dropped-down list; the closed box is one line high.
         const int closed = combo->sizeHint().height();

@@ -1,0 +1,134 @@
+// The device list as devices come and go, on the fake window and the simulated chip: the
+// selection never moves to another board by itself, a message about a device shows the list
+// as it was, and a refill waits while the list is dropped down.
+#include "DialogFixture.h"
+#include "sim/Bench.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class DeviceListDialog : public CDialogOnFakeWindow {
+protected:
+    void Use(sim::Bench& bench)
+    {
+        m_sim = bench.Build();
+        m_useSim = std::make_unique<CScopedFtDriver>(*m_sim);
+    }
+    std::vector<std::string> Items() const { return m_window->Items(IDC_DEVICE_COMBO); }
+    std::string SelectedText() const
+    {
+        const int selected = m_window->ComboGetCurSel(IDC_DEVICE_COMBO);
+        return selected < 0 ? "(none)" : Items().at(static_cast<std::size_t>(selected));
+    }
+    std::string Status() const { return m_window->Text(IDC_DEVICE_STATUS); }
+
+    std::unique_ptr<sim::CSimDriver> m_sim;
+    std::unique_ptr<CScopedFtDriver> m_useSim;
+};
+
+// The chosen board leaves while its cycle runs. Whether the device watch speaks before the
+// failing tick or after its message, the list shows the board while the message is about
+// it, and then selects no other in its place.
+class ChosenBoardLeaves : public DeviceListDialog, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChosenBoardLeaves, TheSelectionNeverMovesToAnotherBoard)
+{
+    const bool watchFirst = GetParam();
+    {
+        Use(sim::Bench().Ft232h("Alpha board", "A1").Loopback().Ft232h("Zeta board", "Z1").Loopback());
+        Show();
+        ASSERT_TRUE(m_window->Select(IDC_DEVICE_COMBO, "Zeta board"));
+        m_window->Click(IDC_OPEN_BUTTON);
+        ASSERT_EQ(m_dlg.m_bRunning, 1);
+        Tick();
+
+        std::vector<std::string> itemsWhileShown;
+        std::string selectedWhileShown;
+        m_box.whileShown = [&](const std::string&) {
+            itemsWhileShown = Items();
+            selectedWhileShown = SelectedText();
+            m_dlg.OnDevicesChanged();  // the watch may speak while the box is up, too
+        };
+        m_sim->Device(1).Unplug();
+        if (watchFirst)
+            m_dlg.OnDevicesChanged();
+        Tick();
+        if (!watchFirst)
+            m_dlg.OnDevicesChanged();
+        m_box.whileShown = nullptr;
+
+        ASSERT_EQ(m_box.shown.size(), 1u);
+        EXPECT_EQ(itemsWhileShown, (std::vector<std::string>{"Alpha board", "Zeta board"}));
+        EXPECT_EQ(selectedWhileShown, "Zeta board");
+        // Afterwards: the board is gone, nothing is selected, and Open waits for a choice.
+        EXPECT_EQ(Items(), std::vector<std::string>{"Alpha board"});
+        EXPECT_EQ(SelectedText(), "(none)");
+        EXPECT_FALSE(m_window->IsEnabled(IDC_OPEN_BUTTON));
+        EXPECT_EQ(Status(), "Unplugged: Zeta board (Z1). Choose a device.");
+        m_window->Click(IDC_OPEN_BUTTON);  // Enter on a greyed button does nothing
+        EXPECT_FALSE(m_sim->Device(0).IsOpen());
+
+        // It comes back: selected again, and Open works.
+        m_sim->Device(1).Replug();
+        m_dlg.OnDevicesChanged();
+        EXPECT_EQ(SelectedText(), "Zeta board");
+        EXPECT_TRUE(m_window->IsEnabled(IDC_OPEN_BUTTON));
+        EXPECT_EQ(Status(), "");
+
+        // Or the user picks another one: that is theirs to do.
+        m_sim->Device(1).Unplug();
+        m_dlg.OnDevicesChanged();
+        EXPECT_FALSE(m_window->IsEnabled(IDC_OPEN_BUTTON));
+        ASSERT_TRUE(m_window->Select(IDC_DEVICE_COMBO, "Alpha board"));
+        EXPECT_TRUE(m_window->IsEnabled(IDC_OPEN_BUTTON));
+        EXPECT_EQ(Status(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Watch, ChosenBoardLeaves, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "BeforeTheTick" : "AfterTheMessage");
+                         });
+
+// Twins with one serial number: when the chosen one leaves, the other is not taken for it;
+// when it comes back, its place tells it from the other.
+TEST_F(DeviceListDialog, ATwinThatLeavesIsNotReplacedByTheOther)
+{
+    Use(sim::Bench().Ft232h("Twin", "SAME").Loopback().Ft232h("Twin", "SAME").Loopback());
+    Show();
+    ASSERT_EQ(Items().size(), 2u);
+    ASSERT_TRUE(m_window->SelectItem(IDC_DEVICE_COMBO, 1));  // equal texts keep the driver's order
+    m_sim->Device(1).Unplug();
+    m_dlg.OnDevicesChanged();
+    EXPECT_EQ(Items().size(), 1u);
+    EXPECT_EQ(m_window->ComboGetCurSel(IDC_DEVICE_COMBO), kComboError);
+    EXPECT_FALSE(m_window->IsEnabled(IDC_OPEN_BUTTON));
+
+    m_sim->Device(1).Replug();
+    m_dlg.OnDevicesChanged();
+    ASSERT_EQ(m_window->ComboGetCurSel(IDC_DEVICE_COMBO), 1);
+    m_window->Click(IDC_OPEN_BUTTON);
+    EXPECT_TRUE(m_sim->Device(1).IsOpen());
+    EXPECT_FALSE(m_sim->Device(0).IsOpen());
+}
+
+TEST_F(DeviceListDialog, ARefillWaitsWhileTheListIsDroppedDown)
+{
+    Use(sim::Bench().Ft232h("Zeta board", "Z1").Ft232h("Alpha board", "A1"));
+    m_sim->Device(1).Unplug();
+    Show();
+    ASSERT_EQ(Items(), std::vector<std::string>{"Zeta board"});
+    m_window->DropDown(IDC_DEVICE_COMBO, true);
+    m_sim->Device(1).Replug();
+    m_dlg.OnDevicesChanged();
+    EXPECT_EQ(Items(), std::vector<std::string>{"Zeta board"}) << "the rows under the pointer stay";
+    m_window->DropDown(IDC_DEVICE_COMBO, false);
+    EXPECT_EQ(Items(), (std::vector<std::string>{"Alpha board", "Zeta board"}));
+    EXPECT_EQ(SelectedText(), "Zeta board");
+}
+
+}  // namespace
