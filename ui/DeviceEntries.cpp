@@ -1,5 +1,6 @@
 #include "DeviceEntries.h"
 
+#include <cstdio>
 #include <cstring>
 
 const char* const kIndistinctDeviceMessage =
@@ -14,6 +15,29 @@ bool HasTwin(const FtDeviceInfo* entries, int count, const FtDeviceInfo& chosen)
             return true;
     }
     return false;
+}
+
+std::string DeviceRowText(const FtDeviceInfo* entries, int count, const FtDeviceInfo& entry, const FtListedDetails& details,
+                          const FtOpenName& name)
+{
+    bool sharedDescription = false;
+    for (int k = 0; k < count && entries[k].nIndex != -1; ++k)
+        sharedDescription =
+            sharedDescription || (&entries[k] != &entry && std::strcmp(entries[k].szDescription, entry.szDescription) == 0);
+    std::string text = entry.szDescription;
+    if (!sharedDescription)
+        return text;
+    std::string tell = entry.szSerialNumber[0] != '\0' ? entry.szSerialNumber : "no serial number";
+    if (HasTwin(entries, count, entry)) {
+        if (!details.usbLocation.empty()) {
+            tell = "USB " + details.usbLocation;
+        } else if (name.flags == FT_OPEN_BY_LOCATION) {
+            char id[16];
+            std::snprintf(id, sizeof id, "0x%X", static_cast<unsigned>(name.location));
+            tell = std::string("location ") + id;
+        }
+    }
+    return text + "  [" + tell + "]";
 }
 
 std::string DeviceToolTip(const FtDeviceInfo& entry, const FtListedDetails& details, bool twin, const FtOpenName& name)

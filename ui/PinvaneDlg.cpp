@@ -194,7 +194,9 @@ void CPinvaneDlg::ListIntoTable()
 void CPinvaneDlg::FillDeviceList()
 {
     for (int k = 0; k < kDeviceCount && m_devices[k].nIndex != -1; ++k) {
-        const int index = m_cbDevice.AddString(m_devices[k].szDescription);
+        // Twins show what tells them apart in the row itself, for the keyboard as for the pointer.
+        const int index =
+            m_cbDevice.AddString(DeviceRowText(m_devices, kDeviceCount, m_devices[k], m_details[k], m_openNames[k]));
         m_cbDevice.SetItemDataPtr(index, &m_devices[k]);
     }
     // Set once all are in: each add may move the items before it.

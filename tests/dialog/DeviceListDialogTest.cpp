@@ -3,9 +3,11 @@
 // as it was, and a refill waits while the list is dropped down.
 #include "DialogFixture.h"
 #include "sim/Bench.h"
+#include "ui/DeviceEntries.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,9 @@ TEST_P(ChosenBoardLeaves, TheSelectionNeverMovesToAnotherBoard)
 {
     const bool watchFirst = GetParam();
     {
-        Use(sim::Bench().Ft232h("Alpha board", "A1").Loopback().Ft232h("Zeta board", "Z1").Loopback());
+        sim::Bench bench;
+        bench.Ft232h("Alpha board", "A1").Loopback().Ft232h("Zeta board", "Z1").Loopback();
+        Use(bench);
         Show();
         ASSERT_TRUE(m_window->Select(IDC_DEVICE_COMBO, "Zeta board"));
         m_window->Click(IDC_OPEN_BUTTON);
@@ -129,6 +133,57 @@ TEST_F(DeviceListDialog, ARefillWaitsWhileTheListIsDroppedDown)
     m_window->DropDown(IDC_DEVICE_COMBO, false);
     EXPECT_EQ(Items(), (std::vector<std::string>{"Alpha board", "Zeta board"}));
     EXPECT_EQ(SelectedText(), "Zeta board");
+}
+
+// Rows that would read alike show what tells them apart.
+TEST(DeviceRowText, TwinsShowWhatTellsThemApart)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> devices;  // the first is the one shown
+        std::string usbLocation;
+        FtOpenName open;
+        std::string row;
+    };
+    const Case cases[] = {
+        {"unique", {{"Board", "S1"}, {"Other", "S1"}}, "1-1", {FT_OPEN_BY_DESCRIPTION, "Board"}, "Board"},
+        {"serial",
+         {{"Single RS232-HS", "FT1ABC2D"}, {"Single RS232-HS", "FT9"}},
+         "1-1",
+         {FT_OPEN_BY_SERIAL_NUMBER, "FT1ABC2D"},
+         "Single RS232-HS  [FT1ABC2D]"},
+        {"no serial", {{"Board", ""}, {"Board", "S2"}}, "", {FT_OPEN_BY_SERIAL_NUMBER, ""}, "Board  [no serial number]"},
+        {"USB location", {{"Board", "SAME"}, {"Board", "SAME"}}, "1-4.2", {FT_OPEN_BY_LOCATION, {}, 7}, "Board  [USB 1-4.2]"},
+        {"location id",
+         {{"Board", "SAME"}, {"Board", "SAME"}},
+         "",
+         {FT_OPEN_BY_LOCATION, {}, 0x1121},
+         "Board  [location 0x1121]"},
+        {"indistinct", {{"Board", "SAME"}, {"Board", "SAME"}}, "", {}, "Board  [SAME]"},
+    };
+    for (const Case& c : cases) {
+        std::vector<FtDeviceInfo> entries(c.devices.size());
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            entries[k] = FtDeviceInfo{static_cast<std::int32_t>(k), {}, {}};
+            std::snprintf(entries[k].szDescription, kFtTextFieldSize, "%s", c.devices[k].first.c_str());
+            std::snprintf(entries[k].szSerialNumber, kFtTextFieldSize, "%s", c.devices[k].second.c_str());
+        }
+        FtListedDetails details;
+        details.usbLocation = c.usbLocation;
+        EXPECT_EQ(DeviceRowText(entries.data(), static_cast<int>(entries.size()), entries[0], details, c.open), c.row) << c.name;
+    }
+}
+
+TEST_F(DeviceListDialog, TwinRowsOnTheSimulatedChipCanBeToldApartByTheKeyboard)
+{
+    sim::Bench bench;
+    bench.Ft232h("Twin", "SAME").Ft232h("Twin", "SAME").Ft232h("Twin", "T3");
+    Use(bench);
+    Show();
+    EXPECT_EQ(Items(), (std::vector<std::string>{"Twin  [T3]", "Twin  [location 0x1]", "Twin  [location 0x2]"}));
+    ASSERT_TRUE(m_window->Select(IDC_DEVICE_COMBO, "Twin  [location 0x2]"));
+    m_window->Click(IDC_OPEN_BUTTON);
+    EXPECT_TRUE(m_sim->Device(1).IsOpen());
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ TEST_F(Rescan, F5ListsAgainAndKeepsTheSelectedDeviceBySerial)
     // A device that sorts first arrives, and the order of the driver's list changes.
     m_driver.devices = {{"Another", "A1"}, {"Board", "B2"}, {"Board", "B1"}};
     PressF5();
-    EXPECT_EQ(Items(), (QStringList{"Another", "Board", "Board"}));
-    ASSERT_EQ(Combo()->currentIndex(), 1) << "B2 stays selected where it now is";
+    // Rows with one description show what tells them apart, and sort by it.
+    EXPECT_EQ(Items(), (QStringList{"Another", "Board  [B1]", "Board  [B2]"}));
+    ASSERT_EQ(Combo()->currentIndex(), 2) << "B2 stays selected where it now is";
     EXPECT_TRUE(Combo()->toolTip().contains("Serial number: B2")) << Combo()->toolTip().toStdString();
     EXPECT_TRUE(Combo()->itemData(0, Qt::ToolTipRole).toString().startsWith("Another"));
 
