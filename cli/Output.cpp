@@ -5,7 +5,7 @@ namespace cli {
 void COutput::Line(const std::string& text)
 {
     if (!m_json)
-        m_out << text << '\n' << std::flush;
+        m_out << (m_prefix ? m_prefix() : std::string()) << text << '\n' << std::flush;
 }
 
 void COutput::Object(const nlohmann::json& object)

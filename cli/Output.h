@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -20,8 +21,11 @@ public:
     void Object(const nlohmann::json& object);
     // A message on standard error, after the program's name.
     void Message(const std::string& text);
+    // What goes before each text line from now on (run's time since it began); empty: nothing.
+    void SetLinePrefix(std::function<std::string()> prefix) { m_prefix = std::move(prefix); }
 
 private:
+    std::function<std::string()> m_prefix;
     std::ostream& m_out;
     std::ostream& m_err;
     bool m_json;

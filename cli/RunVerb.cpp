@@ -6,6 +6,7 @@
 
 #include "driver/FtException.h"
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -13,8 +14,10 @@ namespace cli {
 
 namespace {
 
-// An expect: every pin that differs, with what it was driven to (or that it is an input).
-int Expect(CSession& session, const ScriptStep& step, const CPinChannel& channel, std::uint16_t levels, nlohmann::json& record)
+// An expect: every pin that differs, with what it was driven to (or that it is an input), and
+// after a deadline, when it was read so.
+int Expect(CSession& session, const ScriptStep& step, const CPinChannel& channel, std::uint16_t levels, nlohmann::json& record,
+           const std::string& when = {})
 {
     int differs = 0;
     const CPinNamer& namer = session.Names();
@@ -29,7 +32,7 @@ int Expect(CSession& session, const ScriptStep& step, const CPinChannel& channel
         const bool driven = (channel.driven >> pin) & 1u;
         const std::string how = output ? std::string("driven ") + (driven ? "high" : "low") : "an input";
         session.out.Line("line " + std::to_string(step.line) + ": " + namer.Label(pin) + " reads " + (read ? "high" : "low") +
-                         ", expected " + (want ? "high" : "low") + " (" + how + ")");
+                         when + ", expected " + (want ? "high" : "low") + " (" + how + ")");
         nlohmann::json entry = {{"pin", PinName(pin)}, {"expected", want ? 1 : 0}, {"read", read ? 1 : 0}};
         if (!namer.Net(pin).empty())
             entry["net"] = namer.Net(pin);
@@ -38,6 +41,52 @@ int Expect(CSession& session, const ScriptStep& step, const CPinChannel& channel
     }
     record["differs"] = pins;
     return differs;
+}
+
+bool Meets(const ScriptStep& step, std::uint16_t levels)
+{
+    for (const auto& [pin, value] : step.assignments)
+        if ((((levels >> pin) & 1u) != 0) != (value == PinValue::High))
+            return false;
+    return true;
+}
+
+std::string Seconds(std::uint64_t micros)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu.%06llu", static_cast<unsigned long long>(micros / 1'000'000),
+                  static_cast<unsigned long long>(micros % 1'000'000));
+    return text;
+}
+
+// expect ... within, wait-for ... timeout: reads until the pins read so or the period has passed,
+// about once a millisecond.
+StepEnd Poll(CSession& session, const ScriptStep& step, CPinChannel& channel, nlohmann::json& record)
+{
+    const std::uint64_t start = Clock().NowMicros();
+    for (;;) {
+        const std::uint16_t levels = channel.Exchange();
+        const std::uint64_t now = Clock().NowMicros();
+        record["levels"] = levels;
+        if (Meets(step, levels)) {
+            record["after"] = static_cast<double>(now - start) / 1e6;
+            return StepEnd::Ok;
+        }
+        if (now - start >= step.micros) {
+            // The last levels seen, and when: since the run began, and after the step's start.
+            const std::uint64_t since = now - session.runStartMicros;
+            record["seen_at"] = static_cast<double>(since) / 1e6;
+            if (step.command == "wait-for") {
+                session.out.Line("line " + std::to_string(step.line) + ": wait-for timed out after " + Seconds(now - start) +
+                                 " s; the script stops here");
+                record["timed_out"] = true;
+            }
+            Expect(session, step, channel, levels, record, " at " + Seconds(since) + " s");
+            return StepEnd::Differs;
+        }
+        if (!WaitMicros(std::min<std::uint64_t>(1000, step.micros - (now - start))))
+            return StepEnd::Stopped;
+    }
 }
 
 }  // namespace
@@ -52,6 +101,13 @@ StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel,
         PrintLevels(session, step.pins, step.names, levels, Clock().NowMicros());
         return StepEnd::Ok;
     }
+    if (step.command == "mark") {
+        session.out.Line("mark " + PrintableText(step.mark));
+        record["mark"] = step.mark;
+        return StepEnd::Ok;
+    }
+    if (step.command == "wait-for" || (step.command == "expect" && step.deadline))
+        return Poll(session, step, channel, record);
     if (step.command == "expect") {
         const std::uint16_t levels = channel.Exchange();
         record["levels"] = levels;
@@ -76,6 +132,33 @@ StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel,
     return StepEnd::Ok;
 }
 
+namespace {
+
+// The first line of a run: the board and the device it runs on.
+void Introduce(CSession& session)
+{
+    const ListedDevice& device = session.Device();
+    const board::Board* board = session.Board();
+    std::string line = "board " + (board != nullptr ? PrintableText(board->path) : std::string("none"));
+    if (board != nullptr && !board->name.empty())
+        line += " \"" + PrintableText(board->name) + "\"";
+    line += ", device \"" + PrintableText(device.description) + "\", serial " + PrintableText(device.serial) + ", usb " +
+            (device.usbLocation.empty() ? std::string("-") : PrintableText(device.usbLocation)) + ", driver " +
+            session.driverName;
+    session.out.Line(line);
+    nlohmann::json object = {{"board", board != nullptr ? nlohmann::json(board->path) : nlohmann::json()},
+                             {"device",
+                              {{"description", device.description},
+                               {"serial", device.serial},
+                               {"usb", device.usbLocation.empty() ? nlohmann::json() : nlohmann::json(device.usbLocation)}}},
+                             {"driver", session.driverName}};
+    if (board != nullptr && !board->name.empty())
+        object["name"] = board->name;
+    session.out.Object(object);
+}
+
+}  // namespace
+
 int Run(CSession& session)
 {
     if (session.options.Has("interactive"))
@@ -93,28 +176,58 @@ int Run(CSession& session)
     }
 
     CVerbRecording recording(session);
-    CPinChannel channel = session.Open();
-    recording.Attach(channel);
+    Introduce(session);
+    // From here on the last line is the result, whatever happens.
     int failed = 0;
-    for (const ScriptStep& step : steps) {
-        nlohmann::json record = {{"line", step.line}, {"command", step.command}, {"text", step.text}};
-        StepEnd end = StepEnd::Ok;
-        try {
-            end = RunStep(session, step, channel, path, record);
-        } catch (CFtException* raised) {
-            // The driver's own text, after the line that met it.
-            const std::unique_ptr<CFtException> failure(raised);
-            throw CliExit{kExitDriverFailed,
-                          PrintableText(path) + ":" + std::to_string(step.line) + ": " + failure->GetErrorText()};
+    std::size_t ran = 0;
+    const auto result = [&](const char* word) {
+        session.out.SetLinePrefix(nullptr);
+        const std::uint64_t micros = session.runStartMicros == 0 ? 0 : Clock().NowMicros() - session.runStartMicros;
+        session.out.Line("result " + std::string(word) + ": " + std::to_string(ran) + " of " + std::to_string(steps.size()) +
+                         " steps, " + std::to_string(failed) + " failed, " + Seconds(micros) + " s");
+        session.out.Object({{"result", word},
+                            {"steps", steps.size()},
+                            {"ran", ran},
+                            {"failed", failed},
+                            {"time", static_cast<double>(micros) / 1e6}});
+    };
+    try {
+        CPinChannel channel = session.Open();
+        recording.Attach(channel);
+        session.runStartMicros = Clock().NowMicros();
+        session.out.SetLinePrefix([&session] { return "[" + Seconds(Clock().NowMicros() - session.runStartMicros) + "] "; });
+        for (const ScriptStep& step : steps) {
+            nlohmann::json record = {{"line", step.line}, {"command", step.command}, {"text", step.text}};
+            StepEnd end = StepEnd::Ok;
+            try {
+                end = RunStep(session, step, channel, path, record);
+            } catch (CFtException* raised) {
+                // The driver's own text, after the line that met it.
+                const std::unique_ptr<CFtException> failure(raised);
+                throw CliExit{kExitDriverFailed,
+                              PrintableText(path) + ":" + std::to_string(step.line) + ": " + failure->GetErrorText()};
+            }
+            if (end == StepEnd::Stopped)
+                break;
+            ++ran;
+            failed += end == StepEnd::Differs ? 1 : 0;
+            record["ok"] = end == StepEnd::Ok;
+            record["time"] = static_cast<double>(Clock().NowMicros() - session.runStartMicros) / 1e6;
+            session.out.Object(record);
+            if (end == StepEnd::Differs && step.command == "wait-for")
+                break;  // what follows would run on a board that is not where the script wants it
         }
-        if (end == StepEnd::Stopped)
-            break;
-        failed += end == StepEnd::Differs ? 1 : 0;
-        record["ok"] = end == StepEnd::Ok;
-        session.out.Object(record);
+        recording.Finish();
+    } catch (CFtException* raised) {
+        // Passed on to the handler that reports it, once the result is out; owned meanwhile.
+        std::unique_ptr<CFtException> failure(raised);
+        result("error");
+        throw failure.release();
+    } catch (const CliExit&) {
+        result("error");
+        throw;
     }
-    recording.Finish();
-    session.out.Object({{"result", failed == 0 ? "pass" : "fail"}, {"steps", steps.size()}, {"failed", failed}});
+    result(failed == 0 ? "pass" : "fail");
     if (failed > 0) {
         session.out.Message(std::to_string(failed) + " expect" + (failed > 1 ? "s" : "") + " failed");
         return kExitDifference;

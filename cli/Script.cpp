@@ -20,9 +20,31 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, co
     const auto fault = [&](const std::string& what) {
         return CliExit{kExitUsage, PrintableText(name) + ":" + std::to_string(number) + ": " + what};
     };
-    ScriptStep step{number, tokens[0], text, {}, {}, {}, 0};
-    const std::vector<std::string> args(tokens.begin() + 1, tokens.end());
-    if (step.command == "set" || step.command == "expect") {
+    ScriptStep step{number, tokens[0], text, {}, {}, {}, 0, false, {}};
+    std::vector<std::string> args(tokens.begin() + 1, tokens.end());
+    // expect ... within DUR, wait-for ... timeout DUR: the period closes the line.
+    const char* until = step.command == "expect" ? "within" : step.command == "wait-for" ? "timeout" : nullptr;
+    if (until != nullptr && args.size() >= 2 && args[args.size() - 2] == until) {
+        const auto micros = ParseDuration(args.back());
+        if (!micros)
+            throw fault(std::string(until) + " needs one period (a number of ms, or with us, ms, s or m), not '" +
+                        PrintableText(args.back()) + "'");
+        step.micros = *micros;
+        step.deadline = true;
+        args.resize(args.size() - 2);
+    } else if (step.command == "wait-for") {
+        throw fault("wait-for needs PIN=VALUE... timeout DUR");
+    }
+    if (step.command == "mark") {
+        const std::size_t at = text.find("mark") + 4;
+        const std::size_t start = text.find_first_not_of(" \t", at);
+        const std::size_t end = text.find_last_not_of(" \t\r");
+        if (start == std::string::npos)
+            throw fault("mark needs a text");
+        step.mark = text.substr(start, end - start + 1);
+        return step;
+    }
+    if (step.command == "set" || step.command == "expect" || step.command == "wait-for") {
         if (args.empty())
             throw fault(step.command + " needs PIN=VALUE");
         for (const std::string& a : args) {
@@ -33,8 +55,8 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, co
             } catch (const CliExit& e) {
                 throw fault(e.message);
             }
-            if (step.command == "expect" && step.assignments.back().second == PinValue::Input)
-                throw fault("expect takes a level, not 'in'");
+            if (step.command != "set" && step.assignments.back().second == PinValue::Input)
+                throw fault(step.command + " takes a level, not 'in'");
         }
     } else if (step.command == "get" || step.command == "toggle") {
         if (step.command == "toggle" && args.empty())
@@ -58,7 +80,7 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, co
             throw fault("wait needs one period (a number of ms, or with us, ms, s or m)");
         step.micros = *micros;
     } else {
-        throw fault("unknown command '" + PrintableText(step.command) + "' (set, get, expect, wait, toggle)");
+        throw fault("unknown command '" + PrintableText(step.command) + "' (set, get, expect, wait, wait-for, toggle, mark)");
     }
     return step;
 }

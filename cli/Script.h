@@ -2,7 +2,13 @@
 // The board-test language of `run`: one command per line, '#' starts a comment.
 //   set PIN=VALUE...     drive pins (VALUE as for the set verb; in = input)
 //   get [PIN]...         print the levels
-//   expect PIN=VALUE...  the pins must read so (in is no level here); names each pin that differs
+//   expect PIN=VALUE... [within DUR]
+//                        the pins must read so (in is no level here); names each pin that
+//                        differs. With a deadline, read until they do or it passes.
+//   wait-for PIN=VALUE... timeout DUR
+//                        read until the pins read so; if the time-out passes first, the script
+//                        stops there and fails
+//   mark TEXT            a label in the output and the recording
 //   wait DUR             pause
 //   toggle PIN...        change the level of outputs
 // With a board file, a net name stands wherever a pin name does.
@@ -24,7 +30,9 @@ struct ScriptStep {
     std::vector<std::pair<int, PinValue>> assignments;  // set, expect
     std::vector<int> pins;                              // get, toggle
     std::vector<std::string> names;                     // get: as written
-    std::uint64_t micros = 0;                           // wait
+    std::uint64_t micros = 0;                           // wait; expect's within, wait-for's timeout
+    bool deadline = false;                              // expect ... within DUR
+    std::string mark;                                   // mark: its text
 };
 
 // The whole script, read before anything runs; CliExit(usage) "NAME:LINE: fault" on the first fault.

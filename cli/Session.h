@@ -99,8 +99,10 @@ public:
 
     const Options& options;
     COutput& out;
-    std::istream& in;                       // standard input, for run -
-    std::string driverName = "in-process";  // the backend in use, as the start-up line names it
+    std::istream& in;  // standard input, for run -
+    std::string driverName = "in-process";
+    std::uint64_t runStartMicros =
+        0;  // run: when its device was opened, for the steps' times  // the backend in use, as the start-up line names it
 
 private:
     std::vector<ListedDevice> m_devices;

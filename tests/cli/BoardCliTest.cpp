@@ -48,10 +48,10 @@ TEST_F(BoardCli, NetNamesStandForPinsAndArePrintedBesideThem)
     // A net of several pins stands for its output; SCL is L0.
     const Result run = Run({board, "run", "-"}, "set SCL=0 SDA=1\nexpect H0=0 SDA=0\n");
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.out, "line 2: SDA(L1) reads high, expected low (driven high)\n");
+    EXPECT_EQ(StepText(run.out), "line 2: SDA(L1) reads high, expected low (driven high)\n");
     const std::vector<json> steps = Objects(Run({board, "--json", "run", "-"}, "set SCL=1\nexpect H0=0\n").out);
-    ASSERT_EQ(steps.size(), 3u);
-    EXPECT_EQ(steps[1]["differs"], json::parse(R"([{"pin":"H0","net":"SCL","expected":0,"read":1,"driven":"in"}])"));
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[2]["differs"], json::parse(R"([{"pin":"H0","net":"SCL","expected":0,"read":1,"driven":"in"}])"));
 
     const std::vector<std::string> info = Lines(Run({board, "info"}).out);
     ASSERT_EQ(info.size(), 19u);
@@ -82,12 +82,12 @@ TEST_F(BoardCli, ActiveLowPinsTakeAndShowLogicalLevelsAsGpiosetL)
     EXPECT_EQ(Data() & 0x4u, 0u);
 
     const std::string script = "set RESET_N=active\nexpect H2=1 RESET_N=low\nget H2 H1\n";
-    EXPECT_EQ(Run({board, "run", "-"}, script).out, "\"H2\"(RESET_N)=active \"H1\"(SDA)=active\n");
+    EXPECT_EQ(StepText(Run({board, "run", "-"}, script).out), "\"H2\"(RESET_N)=active \"H1\"(SDA)=active\n");
     EXPECT_EQ(Run({board, "get", "--numeric", "H2", "H1"}).out, "0 1\n");  // opened again: all inputs, pulled up
     const std::vector<json> read = Objects(Run({board, "--json", "run", "-"}, script).out);
-    ASSERT_EQ(read.size(), 5u);  // set, expect, the levels got, get, the result
-    EXPECT_EQ(read[2]["pins"]["H2"], 1);
-    EXPECT_EQ(read[2]["levels"].get<int>() & 0x400, 0) << "levels stay electrical";
+    ASSERT_EQ(read.size(), 6u);  // the board, set, expect, the levels got, get, the result
+    EXPECT_EQ(read[3]["pins"]["H2"], 1);
+    EXPECT_EQ(read[3]["levels"].get<int>() & 0x400, 0) << "levels stay electrical";
 }
 
 TEST_F(BoardCli, MonNamesNetsAndReportsLogicalEdges)
@@ -325,6 +325,83 @@ TEST_F(BoardCli, RunAndSetRecordEveryExchangeUnderTheNetNames)
     EXPECT_EQ(file.changes.at("RESET_N_dir").back().second, '1');
     EXPECT_EQ(file.changes.at("RESET_N_drive").back().second, '0') << "active-low: set to 1, driven low";
     EXPECT_EQ(Run({board, "get", "--vcd", vcd}).status, 2) << "get drives nothing and records nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// The time at the start of a run's step line, in microseconds.
+std::uint64_t StepMicros(const std::string& line)
+{
+    return static_cast<std::uint64_t>(std::stod(line.substr(1, line.find(']') - 1)) * 1e6 + 0.5);
+}
+
+TEST_F(Cli, RunWaitsWithDeadlinesAndSaysWhenItLastSawALevel)
+{
+    // H3 turns every 100 ms; L2 never comes up.
+    Use(sim::Bench().Ft232h("Board", "B1").SquareWave("GPIOH3", 200).Hold("GPIOL2", sim::Low));
+    const std::string script = "mark phase one\n"
+                               "wait-for H3=1 timeout 300ms\n"
+                               "expect H3=0 within 150ms\n"
+                               "expect H3=1 within 20ms\n"
+                               "mark phase two\n"
+                               "wait-for L2=1 timeout 50ms\n"
+                               "expect H3=0\n";
+    const Result r = Run({"run", "-"}, script);
+    EXPECT_EQ(r.status, 3);
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 7u) << r.out;
+    EXPECT_EQ(lines[0], "board none, device \"Board\", serial B1, usb -, driver in-process");
+    EXPECT_EQ(lines[1].substr(lines[1].find("] ")), "] mark phase one");
+    // The second expect met H3 low just after it fell: 20 ms later it is low still.
+    const std::string seen = lines[2].substr(lines[2].find("] ") + 2);
+    EXPECT_EQ(seen.substr(0, 22), "line 4: H3 reads low a") << seen;
+    EXPECT_NE(seen.find(" s, expected high (an input)"), std::string::npos) << seen;
+    EXPECT_GE(StepMicros(lines[2]), 20'000u);
+    EXPECT_LE(StepMicros(lines[2]), 400'000u);
+    EXPECT_EQ(lines[3].substr(lines[3].find("] ")), "] mark phase two");
+    EXPECT_NE(lines[4].find("line 6: wait-for timed out after 0.05"), std::string::npos) << lines[4];
+    EXPECT_NE(lines[5].find("line 6: L2 reads low at "), std::string::npos) << lines[5];
+    EXPECT_GE(StepMicros(lines[5]) - StepMicros(lines[3]), 50'000u);
+    // The step after a wait-for that timed out does not run; the result is the last line.
+    EXPECT_EQ(lines[6].substr(0, 37), "result fail: 6 of 7 steps, 2 failed, ");
+
+    const std::vector<json> objects = Objects(Run({"run", "--json", "-"}, script).out);
+    ASSERT_EQ(objects.size(), 8u);
+    EXPECT_EQ(objects[0]["device"]["serial"], "B1");
+    EXPECT_EQ(objects[1]["mark"], "phase one");
+    EXPECT_EQ(objects[3]["ok"], true);
+    EXPECT_EQ(objects[4]["ok"], false);
+    EXPECT_GT(objects[4]["seen_at"].get<double>(), objects[3]["time"].get<double>());
+    EXPECT_EQ(objects[4]["differs"][0]["pin"], "H3");
+    EXPECT_EQ(objects[6]["timed_out"], true);
+    EXPECT_EQ(objects[7]["result"], "fail");
+    EXPECT_EQ(objects[7]["ran"], 6);
+    for (std::size_t i = 2; i < 7; ++i)
+        EXPECT_GE(objects[i]["time"].get<double>(), objects[i - 1].value("time", 0.0)) << i;
+}
+
+TEST_F(Cli, ARunsLastLineIsItsResultEvenWhenTheDriverFails)
+{
+    Use(sim::Bench().Ft232h("Board", "B1").Loopback().UnplugAfterMs(100));
+    const Result r = Run({"run", "-"}, "set L0=1\nwait 200ms\nexpect H0=1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(Lines(r.out).back(), "result error: 2 of 3 steps, 0 failed, " + Lines(r.out).back().substr(38));
+    EXPECT_EQ(r.err, "pinvane-cli: -:3: FT_Write : FT_IO_ERROR (Sta=4)\n");
+    Use(sim::Bench().Ft232h("Board", "B1").Loopback().UnplugAfterMs(100));
+    const std::vector<json> objects = Objects(Run({"run", "--json", "-"}, "set L0=1\nwait 200ms\nget\n").out);
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects.back()["result"], "error");
+
+    Use(sim::Bench().Ft232h("Board", "B1"));
+
+    const Result faults = Run({"run", "-"}, "expect L0=1 within soon\nwait-for L0=1\n");
+    EXPECT_EQ(faults.status, 2);
+    EXPECT_EQ(faults.out, "") << "nothing runs, so no run is reported";
+    EXPECT_EQ(faults.err, "pinvane-cli: -:1: within needs one period (a number of ms, or with us, ms, s or m), not 'soon'\n");
+    EXPECT_EQ(Run({"run", "-"}, "wait-for L0=1\n").err, "pinvane-cli: -:1: wait-for needs PIN=VALUE... timeout DUR\n");
+    EXPECT_EQ(Run({"run", "-"}, "mark\n").err, "pinvane-cli: -:1: mark needs a text\n");
 }
 
 }  // namespace

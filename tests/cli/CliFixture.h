@@ -27,6 +27,19 @@ inline std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// A run's step output: its lines without the board line before them, the result line after them
+// and the time at their start.
+inline std::string StepText(const std::string& out)
+{
+    std::vector<std::string> lines = Lines(out);
+    std::string text;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        text += (line.starts_with("[") && line.find("] ") != std::string::npos ? line.substr(line.find("] ") + 2) : line) + "\n";
+    }
+    return text;
+}
+
 // Every line on its own is one JSON object.
 inline std::vector<json> Objects(const std::string& text)
 {

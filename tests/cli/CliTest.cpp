@@ -337,20 +337,21 @@ TEST_F(Cli, RunExecutesAScriptAndNamesEachPinThatDiffers)
                                "get H0\n";
     const Result r = Run({"run", "-"}, script);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.out, "line 5: H5 reads low, expected high (an input)\n"
-                     "line 5: L0 reads high, expected low (driven high)\n"
-                     "\"H0\"=inactive\n");
+    EXPECT_EQ(StepText(r.out), "line 5: H5 reads low, expected high (an input)\n"
+                               "line 5: L0 reads high, expected low (driven high)\n"
+                               "\"H0\"=inactive\n");
     // Each set and toggle reads back, and says again what still differs.
     EXPECT_EQ(r.err, "pinvane-cli: L5 is driven high but reads low\n"
                      "pinvane-cli: L5 is driven high but reads low\n"
                      "pinvane-cli: 1 expect failed\n");
 
     const std::vector<json> steps = Objects(Run({"run", "--json", "-"}, "set L0=1\nexpect H0=1\n").out);
-    ASSERT_EQ(steps.size(), 3u);
-    EXPECT_EQ(steps[1]["line"], 2);
-    EXPECT_EQ(steps[1]["command"], "expect");
-    EXPECT_EQ(steps[1]["ok"], true);
-    EXPECT_EQ(steps[2], json::parse(R"({"result":"pass","steps":2,"failed":0})"));
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_EQ(steps[2]["line"], 2);
+    EXPECT_EQ(steps[2]["command"], "expect");
+    EXPECT_EQ(steps[2]["ok"], true);
+    EXPECT_EQ(steps[3]["result"], "pass");
+    EXPECT_EQ(steps[3]["failed"], 0);
 }
 
 TEST_F(Cli, AScriptFaultNamesItsLineAndNothingRuns)
@@ -361,7 +362,7 @@ TEST_F(Cli, AScriptFaultNamesItsLineAndNothingRuns)
         std::string err;
     };
     const Case cases[] = {
-        {"set L0=1\nsett L1=1\n", "pinvane-cli: -:2: unknown command 'sett' (set, get, expect, wait, toggle)\n"},
+        {"set L0=1\nsett L1=1\n", "pinvane-cli: -:2: unknown command 'sett' (set, get, expect, wait, wait-for, toggle, mark)\n"},
         {"\n\nexpect L9=1\n", "pinvane-cli: -:3: unknown pin 'L9'\n"},
         {"expect L0=in\n", "pinvane-cli: -:1: expect takes a level, not 'in'\n"},
         {"wait soon\n", "pinvane-cli: -:1: wait needs one period (a number of ms, or with us, ms, s or m)\n"},
@@ -402,7 +403,7 @@ TEST_F(Cli, InteractiveRunAnswersEveryRequestAndGoesOnAfterAFault)
     EXPECT_EQ(Lines(text.out), (std::vector<std::string>{
                                    "ok",
                                    "ok",
-                                   "error: -:5: unknown command 'sett' (set, get, expect, wait, toggle)",
+                                   "error: -:5: unknown command 'sett' (set, get, expect, wait, wait-for, toggle, mark)",
                                    "error: -:6: L2 is not an output",
                                    "line 7: H1 reads high, expected low (an input)",
                                    "fail",

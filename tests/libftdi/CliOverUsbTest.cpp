@@ -54,7 +54,11 @@ TEST_F(CliOverUsb, SetGetRunAndProbeOnTheEmulatedChip)
 
     const Result run = Run({"run", "-"}, "set L3=0\nexpect H3=0 H2=1\nset L3=1\nexpect H3=0\n");
     EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.out, "line 4: H3 reads high, expected low (an input)\n");
+    const std::string lines = run.out.substr(run.out.find('\n') + 1);
+    EXPECT_EQ(lines.substr(lines.find("] ") + 2, lines.find('\n') - lines.find("] ") - 1),
+              "line 4: H3 reads high, expected low (an input)\n");
+    EXPECT_EQ(run.out.substr(0, 5), "board");
+    EXPECT_NE(run.out.find("\nresult fail: 4 of 4 steps, 1 failed, "), std::string::npos);
 
     const Result probe = Run({"probe", "L0", "H0", "L1"});
     EXPECT_EQ(probe.status, 3);
@@ -76,7 +80,8 @@ TEST_F(CliOverUsb, ProbeChecksTheEmulatedBoardAgainstItsBoardFile)
     const Result refused = Run({board, "probe"});
     EXPECT_EQ(refused.status, 4);
 
-    const std::string path = (std::filesystem::temp_directory_path() / ("pinvane-usb-board-" + std::to_string(getpid()) + ".toml")).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("pinvane-usb-board-" + std::to_string(getpid()) + ".toml")).string();
     {
         std::ifstream example(PINVANE_EXAMPLE_BOARD);
         std::ofstream copy(path);
