@@ -63,7 +63,7 @@ private:
     }
     void Finish(QDialog* dialog, double cycleCpuMs)
     {
-        std::printf("first_show_ms=%.1f cycle_cpu_ms=%.0f peak_rss_kb=%ld\n", m_firstShowMs, cycleCpuMs, PeakRssKb());
+        std::printf("first_show_ms=%.1f cycle_cpu_ms=%.1f peak_rss_kb=%ld\n", m_firstShowMs, cycleCpuMs, PeakRssKb());
         std::fflush(stdout);
         dialog->close();
     }

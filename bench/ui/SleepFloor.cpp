@@ -41,6 +41,6 @@ int main()
         if (now - tick < kCycleMs)
             SleepMs(kCycleMs - (now - tick));
     }
-    std::printf("cycle_cpu_ms=%.0f\n", CpuMs() - start);
+    std::printf("cycle_cpu_ms=%.1f\n", CpuMs() - start);
     return 0;
 }

@@ -109,7 +109,7 @@ BENCHMARK(BM_MainDialogTick_SquareWaves_Painted);
 void BM_MainDialogTick_Steady_Painted(benchmark::State& state) { PaintedTick(state, false); }
 BENCHMARK(BM_MainDialogTick_Steady_Painted);
 
-// The minimal dialog of the window figures (bench/ui/MinimalDialog.cpp): one box toggled a tick.
+// A dialog that toggles one check box a tick.
 void BM_MinimalTick_Painted(benchmark::State& state)
 {
     QDialog dialog;
