@@ -203,6 +203,14 @@ std::vector<CliOption> MakeOptions()
                   .completion = "@file"},
          .verbs = "mon run set probe"},
 
+        {.decl = {.longName = "junit",
+                  .argument = "FILE",
+                  .help = "write the result as JUnit XML for CI: one testcase per expect or\n"
+                          "wait-for (run), or per net (probe)",
+                  .needs = "a file name",
+                  .check = FileName("--junit"),
+                  .completion = "@file"},
+         .verbs = "run probe"},
         {.decl = {.shortName = 'i',
                   .longName = "interactive",
                   .help = "open first, then run each line as it arrives and answer it at once"},

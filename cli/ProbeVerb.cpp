@@ -1,6 +1,9 @@
 #include "DesignProbe.h"
+#include "JUnit.h"
 #include "Recording.h"
 #include "Verbs.h"
+
+#include "driver/Clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +42,8 @@ int ProbeBoard(CSession& session, const board::Board& board)
     std::sort(chosen.begin(), chosen.end());
 
     CVerbRecording recording(session);
+    CJUnitReport junit(session, "probe " + (board.name.empty() ? board.path : board.name));
+    const std::uint64_t started = Clock().NowMicros();
     CPinChannel channel = session.Open();
     recording.Attach(channel);
     ProbeReadings readings;
@@ -98,6 +103,26 @@ int ProbeBoard(CSession& session, const board::Board& board)
     for (const NetReport& r : reports)
         for (const std::string& fault : r.faults)
             session.out.Line(PrintableText(r.net) + ": " + PrintableText(fault));
+    const double seconds = static_cast<double>(Clock().NowMicros() - started) / 1e6;
+    for (const NetReport& r : reports) {
+        std::string text = "expected: " + r.expected + "\nseen: " + r.seen;
+        for (const std::string& fault : r.faults)
+            text += "\n" + fault;
+        const JUnitCase::Outcome outcome = r.verdict == Verdict::Pass   ? JUnitCase::Outcome::Passed
+                                           : r.verdict == Verdict::Fail ? JUnitCase::Outcome::Failed
+                                                                        : JUnitCase::Outcome::Skipped;
+        junit.Add({"net " + r.net + " (" +
+                       [&] {
+                           std::string pins;
+                           for (const int pin : r.pins)
+                               pins += (pins.empty() ? "" : " ") + PinName(pin);
+                           return pins;
+                       }() +
+                       ")",
+                   seconds / static_cast<double>(reports.empty() ? 1 : reports.size()), outcome,
+                   r.faults.empty() ? r.seen : r.faults.front(), text});
+    }
+    junit.Write(seconds);
     session.out.Line(std::to_string(passed) + " net" + (passed == 1 ? "" : "s") + " passed, " + std::to_string(failed) +
                      " failed" + (skipped > 0 ? ", " + std::to_string(skipped) + " skipped" : std::string()));
     session.out.Object({{"result", failed == 0 ? "pass" : "fail"},
@@ -120,6 +145,8 @@ int Probe(CSession& session)
     const std::vector<int> pins = session.PinsOf(session.options.operands);
     const PortModel port = session.Port();
     CVerbRecording recording(session);
+    CJUnitReport junit(session, "probe");
+    const std::uint64_t started = Clock().NowMicros();
     CPinChannel channel = session.Open();
     recording.Attach(channel);
 
@@ -149,10 +176,13 @@ int Probe(CSession& session)
                 result = "tied";
         }
         faults += result == "ok" ? 0 : 1;
-
         std::string with;
         for (const std::string& t : tied)
             with += (with.empty() ? "" : ",") + t;
+        junit.Add({"pin " + PinName(pin), 0, result == "ok" ? JUnitCase::Outcome::Passed : JUnitCase::Outcome::Failed,
+                   PinName(pin) + " " + result + (with.empty() ? "" : " with " + with),
+                   "expected: follows its own drive, reaches no other probed pin\nseen: " + result +
+                       (with.empty() ? "" : " with " + with)});
         char row[96];
         std::snprintf(row, sizeof row, "%-4s %-7s %-10s %s", PinName(pin).c_str(), port::ChipPinName(pin, port).c_str(),
                       result.c_str(), with.c_str());
@@ -164,6 +194,7 @@ int Probe(CSession& session)
     channel.driven = 0;
     channel.Exchange();
     recording.Finish();
+    junit.Write(static_cast<double>(Clock().NowMicros() - started) / 1e6);
 
     session.out.Line("pin  chip    result     with");
     for (std::string& row : rows) {

@@ -1,3 +1,4 @@
+#include "JUnit.h"
 #include "Recording.h"
 #include "Script.h"
 #include "Stop.h"
@@ -157,6 +158,25 @@ void Introduce(CSession& session)
     session.out.Object(object);
 }
 
+bool IsCheck(const ScriptStep& step) { return step.command == "expect" || step.command == "wait-for"; }
+
+// A failed expect's or wait-for's testcase text: each pin that differs, expected and seen.
+std::string Differences(const CPinNamer& names, const nlohmann::json& record)
+{
+    std::string text;
+    const auto level = [](const nlohmann::json& v) { return v.get<int>() != 0 ? "high" : "low"; };
+    for (const nlohmann::json& entry : record.value("differs", nlohmann::json::array())) {
+        const auto pin = names.Find(entry["pin"].get<std::string>());
+        std::string line = (pin ? names.Label(*pin) : entry["pin"].get<std::string>()) + ": expected " +
+                           level(entry["expected"]) + ", seen " + level(entry["read"]);
+        if (record.contains("seen_at"))
+            line += " at " + Seconds(static_cast<std::uint64_t>(record["seen_at"].get<double>() * 1e6 + 0.5)) + " s";
+        line += entry["driven"].is_string() ? " (an input)" : std::string(" (driven ") + level(entry["driven"]) + ")";
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    return text;
+}
+
 }  // namespace
 
 int Run(CSession& session)
@@ -176,13 +196,20 @@ int Run(CSession& session)
     }
 
     CVerbRecording recording(session);
+    CJUnitReport junit(session, path == "-" ? "standard input" : path);
     Introduce(session);
+    std::size_t next = 0;  // the step to run next, for the testcases of those that never ran
     // From here on the last line is the result, whatever happens.
     int failed = 0;
     std::size_t ran = 0;
     const auto result = [&](const char* word) {
         session.out.SetLinePrefix(nullptr);
         const std::uint64_t micros = session.runStartMicros == 0 ? 0 : Clock().NowMicros() - session.runStartMicros;
+        for (std::size_t i = next; i < steps.size(); ++i)
+            if (IsCheck(steps[i]))
+                junit.Add({"line " + std::to_string(steps[i].line) + ": " + steps[i].text, 0, JUnitCase::Outcome::Skipped,
+                           "not run: the run ended before this line", ""});
+        junit.Write(static_cast<double>(micros) / 1e6);
         session.out.Line("result " + std::string(word) + ": " + std::to_string(ran) + " of " + std::to_string(steps.size()) +
                          " steps, " + std::to_string(failed) + " failed, " + Seconds(micros) + " s");
         session.out.Object({{"result", word},
@@ -199,16 +226,29 @@ int Run(CSession& session)
         for (const ScriptStep& step : steps) {
             nlohmann::json record = {{"line", step.line}, {"command", step.command}, {"text", step.text}};
             StepEnd end = StepEnd::Ok;
+            const std::string caseName = "line " + std::to_string(step.line) + ": " + step.text;
+            const std::uint64_t started = Clock().NowMicros();
+            next = static_cast<std::size_t>(&step - steps.data()) + 1;
             try {
                 end = RunStep(session, step, channel, path, record);
             } catch (CFtException* raised) {
                 // The driver's own text, after the line that met it.
                 const std::unique_ptr<CFtException> failure(raised);
-                throw CliExit{kExitDriverFailed,
-                              PrintableText(path) + ":" + std::to_string(step.line) + ": " + failure->GetErrorText()};
+                const std::string text = PrintableText(path) + ":" + std::to_string(step.line) + ": " + failure->GetErrorText();
+                junit.Add(
+                    {caseName, static_cast<double>(Clock().NowMicros() - started) / 1e6, JUnitCase::Outcome::Error, text, text});
+                throw CliExit{kExitDriverFailed, text};
             }
-            if (end == StepEnd::Stopped)
+            if (end == StepEnd::Stopped) {
+                --next;
                 break;
+            }
+            if (IsCheck(step)) {
+                const std::string differences = Differences(names, record);
+                junit.Add({caseName, static_cast<double>(Clock().NowMicros() - started) / 1e6,
+                           end == StepEnd::Ok ? JUnitCase::Outcome::Passed : JUnitCase::Outcome::Failed,
+                           differences.substr(0, differences.find('\n')), differences});
+            }
             ++ran;
             failed += end == StepEnd::Differs ? 1 : 0;
             record["ok"] = end == StepEnd::Ok;

@@ -405,3 +405,25 @@ TEST_F(Cli, ARunsLastLineIsItsResultEvenWhenTheDriverFails)
 }
 
 }  // namespace
+
+#include "cli/JUnit.h"
+
+namespace {
+
+TEST(JUnitText, KeepsTextAndReplacesWhatXmlCannotHold)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"line 3: expect SDA=0", "line 3: expect SDA=0"},
+        {"a<b & \"c\" 'd'>", "a&lt;b &amp; &quot;c&quot; &apos;d&apos;&gt;"},
+        {"tab\tand\nline", "tab\tand\nline"},
+        {"bell\a esc\x1b del\x7f", "bell? esc? del?"},
+        {"caf\xc3\xa9 \xe6\x97\xa5", "caf\xc3\xa9 \xe6\x97\xa5"},
+        {"cut \xc3", "cut ?"},
+        {"\xff\xfe", "??"},
+        {"\xc0\xaf", "??"},  // an over-long form of '/'
+    };
+    for (const auto& [text, xml] : cases)
+        EXPECT_EQ(cli::XmlText(text), xml) << text;
+}
+
+}  // namespace
