@@ -99,24 +99,25 @@ bench_ms() {
 }
 bench_counter() { grep -E "^$1/" "$3" | field "$2"; }
 
-# The held session, if this pinvane-cli has one: CPU share of its holder over SECONDS between
-# requests. Prints nothing when there is no hold verb.
+# The held session, if this pinvane-cli has one: the share of a core its holder takes over
+# SECONDS between requests (after one request), from the holder's own run time in
+# /proc/PID/schedstat. Prints nothing when there is no hold verb.
 session_idle() {
   "$bin/pinvane-cli" hold --help >/dev/null 2>&1 || return 0
-  local log=$work/hold.log
+  local log=$work/hold.log i
   XDG_RUNTIME_DIR=$work "$bin/pinvane-cli" --simulate -d 0 hold >"$log" 2>&1 &
   hold_pid=$!
-  sleep 1
-  local pid
-  pid=$(pgrep -P "$hold_pid" -n 2>/dev/null || echo "$hold_pid")
-  local before after
-  before=$(awk '{print $14 + $15 + $16 + $17}' "/proc/$pid/stat" 2>/dev/null || echo 0)
-  sleep "$seconds"
-  after=$(awk '{print $14 + $15 + $16 + $17}' "/proc/$pid/stat" 2>/dev/null || echo 0)
+  for i in $(seq 100); do grep -q '^holding' "$log" 2>/dev/null && break; sleep 0.1; done
+  if grep -q '^holding' "$log" && XDG_RUNTIME_DIR=$work "$bin/pinvane-cli" --simulate -d 0 get >/dev/null 2>&1; then
+    local before after
+    before=$(cut -d' ' -f1 "/proc/$hold_pid/schedstat")
+    sleep "$seconds"
+    after=$(cut -d' ' -f1 "/proc/$hold_pid/schedstat")
+    awk -v a="$after" -v b="$before" -v s="$seconds" 'BEGIN {printf "session_idle=%.5f\n", (a - b) / 1e9 / s}'
+  fi
   XDG_RUNTIME_DIR=$work "$bin/pinvane-cli" --simulate -d 0 release >/dev/null 2>&1 || kill "$hold_pid" 2>/dev/null || true
   wait "$hold_pid" 2>/dev/null || true
   hold_pid=
-  awk -v a="$after" -v b="$before" -v s="$seconds" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "session_idle=%.4f\n", (a - b) / hz / s}'
 }
 
 one_round() {
@@ -217,7 +218,7 @@ echo "| quiet pins, simulated chip: share of a core | $(spread "mon_quiet_sim" 3
 echo "| 2000 edges/s, simulated chip: share of the edges printed | $(spread "mon_wave_edges" 4) | 0.99 |"
 echo "| 2000 edges/s, simulated chip: share of a core | $(spread "mon_wave_core" 3) | |"
 if grep -q '^session_idle=' "$work/round.$(awk '{print $1}' <<<"$chosen")"; then
-  echo "| held session between requests: share of a core | $(spread "session_idle" 4) | ~0 |"
+  echo "| held session between requests: share of a core | $(spread "session_idle" 5) | ~0 |"
 fi
 echo
 echo "| Window, CPU over $seconds s of the cycle | least / median / largest | goal |"
