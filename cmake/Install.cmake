@@ -14,6 +14,11 @@ if(TARGET pinvane-cli)
   endif()
 endif()
 
+# The Windows zip and installer, where the window is built.
+if(WIN32 AND TARGET pinvane)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackage.cmake)
+endif()
+
 if(NOT LINUX)
   return()
 endif()
