@@ -2,6 +2,7 @@
 
 #include "driver/PrintableText.h"
 #include "tomltext/TomlPrecheck.h"
+#include "tomltext/TomlReader.h"
 
 #include <toml++/toml.h>
 
@@ -43,9 +44,9 @@ struct ListedNet {
     std::vector<std::pair<std::string, int>> pins;  // as written, with their lines
 };
 
-class CBoardParser {
+class CBoardParser : tomltext::CTomlReader<CBoardError> {
 public:
-    explicit CBoardParser(const std::string& fileName) : m_file(fileName) { m_board.path = fileName; }
+    explicit CBoardParser(const std::string& fileName) : CTomlReader(fileName) { m_board.path = fileName; }
 
     Board Parse(std::string_view text, std::vector<ListedNet>& listed)
     {
@@ -59,7 +60,7 @@ public:
         try {
             root = toml::parse(checked, m_file);
         } catch (const toml::parse_error& e) {
-            throw CBoardError(Where(static_cast<int>(e.source().begin.line)) + std::string(e.description()));
+            throw CBoardError(Where(e.source().begin.line) + std::string(e.description()));
         }
         for (auto&& [key, node] : root) {
             const std::string_view name = key.str();
@@ -78,31 +79,9 @@ public:
     }
 
 private:
-    std::string Where(int line) const { return m_file + ":" + std::to_string(line) + ": "; }
     static int Line(const toml::node& at) { return static_cast<int>(at.source().begin.line); }
 
-    [[noreturn]] void Error(const toml::node& at, const std::string& what) const { throw CBoardError(Where(Line(at)) + what); }
-
-    const std::string& Text(const toml::node& node, std::string_view key) const
-    {
-        if (!node.is_string())
-            Error(node, "\"" + std::string(key) + "\" must be a text in quotes");
-        return node.as_string()->get();
-    }
-
-    bool Flag(const toml::node& node, std::string_view key) const
-    {
-        if (!node.is_boolean())
-            Error(node, "\"" + std::string(key) + "\" must be true or false");
-        return node.as_boolean()->get();
-    }
-
-    const toml::table& Table(const toml::node& node, std::string_view key) const
-    {
-        if (!node.is_table())
-            Error(node, "\"" + std::string(key) + "\" must be a table");
-        return *node.as_table();
-    }
+    [[noreturn]] void Error(const toml::node& at, const std::string& what) const { Fail(at, what); }
 
     // "low" or "high".
     bool Level(const toml::node& node, std::string_view key, const char* low, const char* high) const
@@ -218,7 +197,6 @@ private:
         }
     }
 
-    std::string m_file;
     Board m_board;
 };
 

@@ -3,7 +3,6 @@
 #include "Stop.h"
 #include "Verbs.h"
 #include "driver/Clock.h"
-#include "record/VcdRecorder.h"
 
 #include <chrono>
 #include <cstdio>
@@ -159,46 +158,24 @@ private:
     std::uint64_t m_events = 0;
 };
 
-// Every reading into the recording, as the window records its cycles.
-class CVcdSink final : public IReadingSink {
-public:
-    explicit CVcdSink(CVcdRecorder& recorder) : m_recorder(recorder) {}
-    void OnReading(const Reading& reading) override { m_recorder.Record({reading.direction, reading.driven, reading.levels}); }
-
-private:
-    CVcdRecorder& m_recorder;
-};
-
 }  // namespace
 
 int Mon(CSession& session)
 {
     const std::vector<int> pins = session.PinsOf(session.options.operands);
     CEdgePrinter printer(session, pins, session.options.operands);
-    // Every reading goes to each sink in turn; a recorder (a VCD file, say) is one more here.
+    // Every reading goes to each sink in turn; the recording sees every exchange by itself.
     std::vector<IReadingSink*> sinks = {&printer};
 
     // Made before the device is opened, so that a file that cannot be made changes nothing. It
     // is finished however mon ends: a stop, an edge count, a driver failure.
-    std::unique_ptr<CVcdRecorder> recorder;
-    std::optional<CVcdSink> vcd;
-    if (const auto vcdPath = session.options.Text("vcd")) {
-        session.Device();  // no such device: no file either
-        std::string error;
-        recorder = CVcdRecorder::Create(*vcdPath, session.driverName, error);
-        if (!recorder)
-            throw CliExit{kExitUsage, error};
-        recorder->SetPinNames(WireNames(session.Names()));
-        vcd.emplace(*recorder);
-        sinks.push_back(&*vcd);
-    }
+    CVerbRecording recording(session);
 
     const std::optional<std::uint64_t> idleMicros = session.options.Micros("idle-timeout");
     const std::optional<std::uint64_t> period = session.options.Micros("period");  // none: paced by the pins
     const std::uint64_t periodMicros = period.value_or(0);                         // 0: as fast as it goes
     CPinChannel channel = session.Open();  // watching drives nothing: every pin stays an input
-    if (recorder)
-        recorder->BeginSection(session.Device().description, session.Device().serial, periodMicros);
+    recording.Attach(channel, periodMicros);
     std::uint16_t watched = 0;
     for (const int pin : pins)
         watched = static_cast<std::uint16_t>(watched | 1u << pin);
@@ -229,11 +206,7 @@ int Mon(CSession& session)
                 break;
         }
     }
-    if (recorder) {
-        recorder->Finish();
-        if (recorder->Failed())
-            throw CliExit{kExitDriverFailed, "recording stopped: " + recorder->Error()};
-    }
+    recording.Finish();
     return kExitDone;
 }
 

@@ -30,11 +30,11 @@ CVerbRecording::CVerbRecording(CSession& session) : m_session(session)
     m_recorder->SetPinNames(WireNames(session.Names()));
 }
 
-void CVerbRecording::Attach(CPinChannel& channel)
+void CVerbRecording::Attach(CPinChannel& channel, std::uint64_t cycleMicros)
 {
     if (!m_recorder)
         return;
-    m_recorder->BeginSection(m_session.Device().description, m_session.Device().serial);
+    m_recorder->BeginSection(m_session.Device().description, m_session.Device().serial, cycleMicros);
     CVcdRecorder* recorder = m_recorder.get();
     channel.onExchange = [recorder](std::uint16_t direction, std::uint16_t driven, std::uint16_t levels) {
         recorder->Record({direction, driven, levels});

@@ -1,6 +1,6 @@
 #pragma once
-// --vcd on the verbs that drive pins (run, set, probe): every exchange recorded, as mon and the
-// window record their cycles, the wires named by the board's nets.
+// --vcd on mon, run, set and probe: every exchange recorded, as the window records its cycles,
+// the wires named by the board's nets.
 #include "Session.h"
 #include "record/VcdRecorder.h"
 
@@ -21,7 +21,8 @@ public:
     explicit CVerbRecording(CSession& session);
 
     // The device is open: its section starts, and each exchange on the channel is recorded.
-    void Attach(CPinChannel& channel);
+    // `cycleMicros`: the period the exchanges are meant to come at (0: as fast as they go).
+    void Attach(CPinChannel& channel, std::uint64_t cycleMicros = 0);
     // Writes the file out; CliExit(driver failed) when writing failed. The destructor finishes
     // it too, however the verb ends.
     void Finish();

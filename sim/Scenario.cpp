@@ -3,6 +3,7 @@
 #include "CreateDriver.h"
 #include "driver/FtException.h"
 #include "tomltext/TomlPrecheck.h"
+#include "tomltext/TomlReader.h"
 
 #include <toml++/toml.h>
 
@@ -13,9 +14,9 @@ namespace sim {
 
 namespace {
 
-class CScenarioParser {
+class CScenarioParser : tomltext::CTomlReader<ScenarioError> {
 public:
-    explicit CScenarioParser(const std::string& fileName) : m_file(fileName) {}
+    explicit CScenarioParser(const std::string& fileName) : CTomlReader(fileName) {}
 
     Bench Parse(std::string_view text)
     {
@@ -44,12 +45,7 @@ public:
     }
 
 private:
-    std::string Where(std::uint32_t line) const { return m_file + ":" + std::to_string(line) + ": "; }
-
-    [[noreturn]] void Error(const toml::node& at, const std::string& what) const
-    {
-        throw ScenarioError(Where(at.source().begin.line) + what);
-    }
+    [[noreturn]] void Error(const toml::node& at, const std::string& what) const { Fail(at, what); }
 
     // Runs one bench step; its complaint is reported at the node.
     template <typename Step>
@@ -60,47 +56,6 @@ private:
         } catch (const std::invalid_argument& e) {
             Error(at, e.what());
         }
-    }
-
-    const std::string& Text(const toml::node& node, std::string_view key) const
-    {
-        if (!node.is_string())
-            Error(node, "\"" + std::string(key) + "\" must be a text in quotes");
-        return node.as_string()->get();
-    }
-
-    std::uint32_t Number(const toml::node& node, std::string_view key, std::int64_t min = 0,
-                         std::int64_t max = 0xFFFFFFFFll) const
-    {
-        if (!node.is_integer())
-            Error(node, "\"" + std::string(key) + "\" must be a whole number");
-        const std::int64_t value = node.as_integer()->get();
-        if (value < min || value > max) {
-            Error(node, "\"" + std::string(key) + "\" must be from " + std::to_string(min) + " to " + std::to_string(max) +
-                            ", not " + std::to_string(value));
-        }
-        return static_cast<std::uint32_t>(value);
-    }
-
-    bool Flag(const toml::node& node, std::string_view key) const
-    {
-        if (!node.is_boolean())
-            Error(node, "\"" + std::string(key) + "\" must be true or false");
-        return node.as_boolean()->get();
-    }
-
-    const toml::table& Table(const toml::node& node, std::string_view key) const
-    {
-        if (!node.is_table())
-            Error(node, "\"" + std::string(key) + "\" must be a table");
-        return *node.as_table();
-    }
-
-    const toml::array& Array(const toml::node& node, std::string_view key) const
-    {
-        if (!node.is_array())
-            Error(node, "\"" + std::string(key) + "\" must be a list in [ ]");
-        return *node.as_array();
     }
 
     void Device(const toml::table& device)
@@ -279,7 +234,6 @@ private:
         Error(node, "unknown status \"" + name + "\" (a name such as \"FT_IO_ERROR\", or a number)");
     }
 
-    std::string m_file;
     Bench m_bench;
 };
 
