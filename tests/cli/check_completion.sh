@@ -65,10 +65,12 @@ expect_has() {  # expect_has PROGRAM LINE WORD...: the completions hold these wo
   done
 }
 
-# Verbs first; the value of -d is not a verb.
-expect "$cli" "pinvane-cli " detect info get set mon run probe
+# Verbs first, each that --help lists; the value of -d is not a verb.
+mapfile -t verbs < <("$cli" --help | sed -n '/^Verbs:/,/^$/p' | sed -n 's/^  \([a-z][a-z-]*\).*/\1/p' | sort -u)
+[ ${#verbs[@]} -gt 0 ] || { echo "FAIL: --help lists no verb" >&2; fail=1; }
+expect "$cli" "pinvane-cli " "${verbs[@]}"
 expect "$cli" "pinvane-cli -d 0 g" get
-expect "$cli" "pinvane-cli -- " detect info get set mon run probe
+expect "$cli" "pinvane-cli -- " "${verbs[@]}"
 # Each verb's own options, and what its values are.
 expect "$cli" "pinvane-cli get --nu" --numeric
 expect "$cli" "pinvane-cli mon --nu" --num-events=
