@@ -20,6 +20,8 @@ int Set(CSession& session);
 int Mon(CSession& session);
 int Run(CSession& session);
 int Probe(CSession& session);
+int Hold(CSession& session);
+int Release(CSession& session);
 
 namespace {
 
@@ -70,6 +72,12 @@ const Verb kVerbs[] = {
      .run = Probe,
      .maxOperands = kAnyNumber,
      .completion = "@pins"},
+    {.name = "hold",
+     .operands = "",
+     .summary = "keep the device open, its pins as the commands set them: every other\n"
+                "verb on it goes through this session until release or a signal",
+     .run = Hold},
+    {.name = "release", .operands = "", .summary = "end the session that holds the device", .run = Release},
 };
 
 using Check = std::function<std::string(const std::string&)>;
@@ -140,6 +148,11 @@ std::vector<CliOption> MakeOptions()
                   .needs = "a file name",
                   .check = FileName("--board"),
                   .completion = "@file"}},
+        {.decl = {.longName = "session",
+                  .help = "only through the session that holds the device (hold); without it\n"
+                          "a verb goes through the session when there is one"},
+         .verbs = "-detect info hold release",
+         .refusal = "--session is for the verbs that open the device"},
     };
     for (const OptionDecl* driver : DriverOptionDecls())
         options.push_back({.decl = *driver});

@@ -10,6 +10,7 @@ enum ExitStatus : int {
     kExitNoDevice = 4,      // no such device, or more than one fits
     kExitAccessDenied = 5,  // this user may not open the device
     kExitSyncFault = 6,     // the MPSSE did not answer the sync
+    kExitHeld = 7,          // another program holds the device (hold), or its session does not answer
 };
 
 }  // namespace cli

@@ -1,3 +1,4 @@
+#include "HeldLink.h"
 #include "LineRunner.h"
 #include "Stop.h"
 #include "Verbs.h"
@@ -18,7 +19,10 @@ constexpr int kExitInterrupted = 130;
 int RunInteractive(CSession& session, std::istream& in)
 {
     CPinChannel channel = session.Open();
-    session.out.Object(Hello(session.Device(), "direct", channel));
+    nlohmann::json hello = Hello(session.Device(), channel.Held() != nullptr ? "held" : "direct", channel);
+    if (channel.Held() != nullptr)
+        hello["pid"] = channel.Held()->HolderPid();
+    session.out.Object(hello);
     CLineRunner runner(session, channel, false);
     bool interrupted = false;
     std::string line;

@@ -2,6 +2,8 @@
 
 #include "Verbs.h"
 
+#include <sstream>
+
 namespace cli {
 
 CLineRunner::CLineRunner(CSession& session, CPinChannel& channel, bool withState)
@@ -13,6 +15,24 @@ std::optional<ScriptStep> CLineRunner::Parse(const std::string& line)
 {
     ++m_number;
     try {
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string first;
+        if (words >> first && first == "probe") {
+            // The one request beyond the words of run: the probe, on the pins as they are named.
+            ScriptStep step;
+            step.line = m_number;
+            step.command = first;
+            step.text = line.substr(0, line.find('#'));
+            std::vector<std::string> names;
+            for (std::string name; words >> name;)
+                names.push_back(name);
+            try {
+                step.pins = m_session.PinsOf(names);
+            } catch (const CliExit& fault) {
+                throw CliExit{kExitUsage, "-:" + std::to_string(m_number) + ": " + fault.message};
+            }
+            return step;
+        }
         return ParseScriptLine(line, m_number, "-", m_session.Names());
     } catch (const CliExit& fault) {
         ++m_errors;
@@ -28,7 +48,10 @@ StepEnd CLineRunner::Run(const ScriptStep& step)
     nlohmann::json record = {{"line", step.line}, {"command", step.command}, {"text", step.text}};
     StepEnd end = StepEnd::Ok;
     try {
-        end = RunStep(m_session, step, m_channel, "-", record);
+        if (step.command == "probe")
+            end = ProbePins(m_session, m_channel, step.pins) == 0 ? StepEnd::Ok : StepEnd::Differs;
+        else
+            end = RunStep(m_session, step, m_channel, "-", record);
     } catch (const CliExit& fault) {
         if (fault.status != kExitUsage)
             throw;
@@ -60,10 +83,11 @@ void CLineRunner::Refuse(const std::string& why)
     m_session.out.Object({{"line", m_number}, {"ok", false}, {"error", message}});
 }
 
-void CLineRunner::Answer(const ScriptStep&, StepEnd end, nlohmann::json& record)
+void CLineRunner::Answer(const ScriptStep& step, StepEnd end, nlohmann::json& record)
 {
     ++m_steps;
     m_failed += end == StepEnd::Differs ? 1 : 0;
+    m_failedProbes += end == StepEnd::Differs && step.command == "probe" ? 1 : 0;
     record["ok"] = end == StepEnd::Ok;
     if (m_withState) {
         record["direction"] = m_channel.direction;
@@ -84,7 +108,14 @@ int CLineRunner::Finish(bool interrupted)
                              {"errors", m_errors}};
     m_session.out.Object(result);
     if (m_failed > 0) {
-        m_session.out.Message(std::to_string(m_failed) + " expect" + (m_failed > 1 ? "s" : "") + " failed");
+        const int expects = m_failed - m_failedProbes;
+        std::string text;
+        if (expects > 0)
+            text = std::to_string(expects) + " expect" + (expects > 1 ? "s" : "") + " failed";
+        if (m_failedProbes > 0)
+            text += (text.empty() ? "" : ", ") + std::to_string(m_failedProbes) + " probe" + (m_failedProbes > 1 ? "s" : "") +
+                    " found faults";
+        m_session.out.Message(text);
         return kExitDifference;
     }
     if (m_errors > 0) {

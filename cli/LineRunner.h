@@ -1,6 +1,7 @@
 #pragma once
-// Requests in the words of `run`, one line at a time on an open channel, each answered at once:
-// the interactive mode (`run -i`) and each connection to a held session are one of these.
+// Requests in the words of `run` (and `probe [PIN]...`), one line at a time on an open channel,
+// each answered at once: the interactive mode (`run -i`) and each connection to a held session
+// are one of these.
 #include "Script.h"
 #include "Session.h"
 
@@ -35,8 +36,8 @@ public:
     // Answers a request that could not be read (too long, not text).
     void Refuse(const std::string& why);
 
-    // The closing result line; returns the exit status: 3 when an expect failed, 2 when a request
-    // was not understood, 0 otherwise.
+    // The closing result line; returns the exit status: 3 when an expect or a probe found a
+    // difference, 2 when a request was not understood, 0 otherwise.
     int Finish(bool interrupted);
 
 private:
@@ -47,7 +48,8 @@ private:
     bool m_withState;
     int m_number = 0;
     int m_steps = 0;
-    int m_failed = 0;
+    int m_failed = 0;  // expects and probes that found a difference
+    int m_failedProbes = 0;
     int m_errors = 0;
 };
 

@@ -59,7 +59,6 @@ int ProbeBoard(CSession& session, const board::Board& board)
     channel.direction = 0;
     channel.driven = 0;
     channel.Exchange();
-    recording.Finish();
 
     const std::vector<NetReport> reports = JudgeNets(board, chosen, readings, kPinBits);
     std::size_t widths[4] = {3, 4, 8, 4};
@@ -143,13 +142,20 @@ int Probe(CSession& session)
     if (const board::Board* board = session.Board())
         return ProbeBoard(session, *board);
     const std::vector<int> pins = session.PinsOf(session.options.operands);
-    const PortModel port = session.Port();
     CVerbRecording recording(session);
     CJUnitReport junit(session, "probe");
     const std::uint64_t started = Clock().NowMicros();
     CPinChannel channel = session.Open();
     recording.Attach(channel);
+    const int faults = ProbePins(session, channel, pins, &junit);
+    recording.Finish();
+    junit.Write(static_cast<double>(Clock().NowMicros() - started) / 1e6);
+    return faults > 0 ? kExitDifference : kExitDone;
+}
 
+int ProbePins(CSession& session, CPinChannel& channel, const std::vector<int>& pins, CJUnitReport* junit)
+{
+    const PortModel port = session.Port();
     int faults = 0;
     std::vector<std::string> rows;
     for (const int pin : pins) {
@@ -179,10 +185,11 @@ int Probe(CSession& session)
         std::string with;
         for (const std::string& t : tied)
             with += (with.empty() ? "" : ",") + t;
-        junit.Add({"pin " + PinName(pin), 0, result == "ok" ? JUnitCase::Outcome::Passed : JUnitCase::Outcome::Failed,
-                   PinName(pin) + " " + result + (with.empty() ? "" : " with " + with),
-                   "expected: follows its own drive, reaches no other probed pin\nseen: " + result +
-                       (with.empty() ? "" : " with " + with)});
+        if (junit != nullptr)
+            junit->Add({"pin " + PinName(pin), 0, result == "ok" ? JUnitCase::Outcome::Passed : JUnitCase::Outcome::Failed,
+                        PinName(pin) + " " + result + (with.empty() ? "" : " with " + with),
+                        "expected: follows its own drive, reaches no other probed pin\nseen: " + result +
+                            (with.empty() ? "" : " with " + with)});
         char row[96];
         std::snprintf(row, sizeof row, "%-4s %-7s %-10s %s", PinName(pin).c_str(), port::ChipPinName(pin, port).c_str(),
                       result.c_str(), with.c_str());
@@ -193,8 +200,6 @@ int Probe(CSession& session)
     channel.direction = 0;
     channel.driven = 0;
     channel.Exchange();
-    recording.Finish();
-    junit.Write(static_cast<double>(Clock().NowMicros() - started) / 1e6);
 
     session.out.Line("pin  chip    result     with");
     for (std::string& row : rows) {
@@ -203,7 +208,7 @@ int Probe(CSession& session)
         session.out.Line(row);
     }
     session.out.Object({{"result", faults == 0 ? "pass" : "fail"}, {"pins", pins.size()}, {"faults", faults}});
-    return faults > 0 ? kExitDifference : kExitDone;
+    return faults;
 }
 
 }  // namespace cli

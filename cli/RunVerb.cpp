@@ -99,6 +99,10 @@ StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel,
     if (step.command == "get") {
         const std::uint16_t levels = channel.Exchange();
         record["levels"] = levels;
+        nlohmann::json read = nlohmann::json::object();  // by the names as written, for a program
+        for (std::size_t i = 0; i < step.pins.size(); ++i)
+            read[i < step.names.size() ? step.names[i] : PinName(step.pins[i])] = (levels >> step.pins[i]) & 1u;
+        record["read"] = read;
         PrintLevels(session, step.pins, step.names, levels, Clock().NowMicros());
         return StepEnd::Ok;
     }

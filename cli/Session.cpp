@@ -1,5 +1,7 @@
 #include "Session.h"
 
+#include "HeldLink.h"
+
 #include "mpsse/BringUpMpsse.h"
 #include "mpsse/FastPinExchange.h"
 #include "mpsse/MpsseConstants.h"
@@ -18,12 +20,25 @@ CPinChannel::CPinChannel(const ListedDevice& device)
         throw CliExit{kExitSyncFault, "MPSSE sync fault."};
 }
 
+CPinChannel::CPinChannel(std::unique_ptr<CHeldLink> link) : m_held(std::move(link))
+{
+    direction = m_held->Direction();
+    driven = m_held->Driven();
+}
+
+CPinChannel::~CPinChannel() = default;
+
 std::uint16_t CPinChannel::Exchange()
 {
-    const PinBytes pins =
-        ExchangePinsFast(m_device, static_cast<std::uint8_t>(driven & 0xFF), static_cast<std::uint8_t>(direction & 0xFF),
-                         static_cast<std::uint8_t>(driven >> 8), static_cast<std::uint8_t>(direction >> 8));
-    const auto levels = static_cast<std::uint16_t>(pins.lowPins | (pins.highPins << 8));
+    std::uint16_t levels = 0;
+    if (m_held) {
+        levels = m_held->Exchange(direction, driven);
+    } else {
+        const PinBytes pins =
+            ExchangePinsFast(m_device, static_cast<std::uint8_t>(driven & 0xFF), static_cast<std::uint8_t>(direction & 0xFF),
+                             static_cast<std::uint8_t>(driven >> 8), static_cast<std::uint8_t>(direction >> 8));
+        levels = static_cast<std::uint16_t>(pins.lowPins | (pins.highPins << 8));
+    }
     if (onExchange)
         onExchange(direction, driven, levels);
     return levels;
@@ -217,6 +232,13 @@ const CPinNamer& CSession::Names()
 }
 
 CPinChannel CSession::Open()
+{
+    if (auto link = CHeldLink::Attach(Device(), out, options.Has("session")))
+        return CPinChannel(std::move(link));
+    return OpenDirect();
+}
+
+CPinChannel CSession::OpenDirect()
 {
     // By what opens exactly the listed device: the choice has refused one that nothing does.
     return CPinChannel(Device());

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,15 +24,25 @@ struct CliExit {
     std::string message;
 };
 
+class CHeldLink;
+
 // The open device: both groups' directions and driven levels, exchanged in one round trip.
+// Either the device itself or the held session that has it open (CHeldLink).
 class CPinChannel {
 public:
     // Opens the device with the window's bring-up and the sync with Send Immediate after each byte.
     // Raises CFtException; CliExit on a sync fault.
     explicit CPinChannel(const ListedDevice& device);
+    // Through the session that holds the device: the pins start where the session has them.
+    explicit CPinChannel(std::unique_ptr<CHeldLink> link);
+    ~CPinChannel();
 
-    // Drives direction and levels, returns the levels read (bit i: L i, bit 8+i: H i).
+    // Drives direction and levels, returns the levels read (bit i: L i, bit 8+i: H i). Through
+    // a session, direction and driven become the session's (another client may have moved pins).
     std::uint16_t Exchange();
+
+    // The session the pins go through, or null when the device is open here.
+    CHeldLink* Held() const { return m_held.get(); }
 
     std::uint16_t direction = 0;
     std::uint16_t driven = 0;
@@ -40,6 +51,7 @@ public:
 
 private:
     CFtDevice m_device;
+    std::unique_ptr<CHeldLink> m_held;
 };
 
 // A wanted level: "high" and "low" are the electrical levels; 1/0, on/off, active/inactive and
@@ -84,7 +96,18 @@ public:
 
     // The device -d names, from a fresh listing. CliExit when none or several fit.
     const ListedDevice& Device();
+    // The device, through the session that holds it when there is one (--session: only so).
     CPinChannel Open();
+    // The device itself, never through a session.
+    CPinChannel OpenDirect();
+    // Takes this device and board file as the ones the options name (the holder's connections).
+    void Choose(const ListedDevice& device, const board::Board* board)
+    {
+        m_chosen = device;
+        if (board != nullptr)
+            m_board = *board;
+        m_boardLooked = true;
+    }
 
     // Pins named on the command line (all sixteen when none); CliExit(usage) for an unknown name.
     std::vector<int> PinsOf(const std::vector<std::string>& names);

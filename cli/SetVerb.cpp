@@ -1,7 +1,7 @@
 #include "Verbs.h"
 
+#include "HeldLink.h"
 #include "Recording.h"
-
 #include "Stop.h"
 #include "mpsse/DriveMismatch.h"
 
@@ -39,21 +39,24 @@ void RefuseLeaveAlone(const CPinNamer& names, int pin, PinValue value)
 int Set(CSession& session)
 {
     const CPinNamer& namer = session.Names();
-    std::uint16_t direction = 0;
-    std::uint16_t driven = 0;
+    std::vector<std::pair<int, PinValue>> assignments;
     for (const std::string& operand : session.options.operands) {
-        const auto [pin, value] = ParseAssignment(operand, namer);
-        RefuseLeaveAlone(namer, pin, value);
-        const auto bit = static_cast<std::uint16_t>(1u << pin);
-        direction = static_cast<std::uint16_t>(value == PinValue::Input ? direction & ~bit : direction | bit);
-        driven = static_cast<std::uint16_t>(value == PinValue::High ? driven | bit : driven & ~bit);
+        assignments.push_back(ParseAssignment(operand, namer));
+        RefuseLeaveAlone(namer, assignments.back().first, assignments.back().second);
     }
 
+    // Opened directly every pin starts an input; through a session the others stay as they are.
     CVerbRecording recording(session);
     CPinChannel channel = session.Open();
     recording.Attach(channel);
-    channel.direction = direction;
-    channel.driven = driven;
+    std::uint16_t named = 0;  // the outputs this set drives, which its toggling changes
+    for (const auto& [pin, value] : assignments) {
+        const auto bit = static_cast<std::uint16_t>(1u << pin);
+        channel.direction =
+            static_cast<std::uint16_t>(value == PinValue::Input ? channel.direction & ~bit : channel.direction | bit);
+        channel.driven = static_cast<std::uint16_t>(value == PinValue::High ? channel.driven | bit : channel.driven & ~bit);
+        named = static_cast<std::uint16_t>(value == PinValue::Input ? named & ~bit : named | bit);
+    }
     int mismatches = ReportMismatches(session, channel, channel.Exchange());
 
     const std::vector<std::uint64_t> periods = session.options.MicrosList("toggle");
@@ -70,7 +73,7 @@ int Set(CSession& session)
                 running = WaitMicros(periods[i]);
                 if (!running)
                     break;
-                channel.driven = static_cast<std::uint16_t>(channel.driven ^ channel.direction);
+                channel.driven = static_cast<std::uint16_t>(channel.driven ^ (channel.direction & named));
                 mismatches += ReportMismatches(session, channel, channel.Exchange());
             }
         } while (repeat && running);
@@ -78,8 +81,8 @@ int Set(CSession& session)
             WaitMicros(*hold);
     } else if (hold) {
         WaitMicros(*hold);
-    } else {
-        WaitForStop();
+    } else if (channel.Held() == nullptr) {
+        WaitForStop();  // a session keeps the pins by itself
     }
     recording.Finish();
     return mismatches > 0 ? kExitDifference : kExitDone;

@@ -9,6 +9,15 @@ namespace cli {
 // run -i: opens, then runs each line of standard input as it arrives and answers it at once.
 int RunInteractive(CSession& session, std::istream& standardInput);
 
+// hold: keeps the device open and serves its session until release or a signal.
+int Hold(CSession& session);
+int Release(CSession& session);
+
+// The probe on an open channel: prints each pin's result and the summary; returns the faults.
+// junit, when given, gets one case per pin.
+class CJUnitReport;
+int ProbePins(CSession& session, CPinChannel& channel, const std::vector<int>& pins, CJUnitReport* junit = nullptr);
+
 // Shared by get, set, run: the levels of the pins in gpioget's shape and as one JSON object.
 void PrintLevels(CSession& session, const std::vector<int>& pins, const std::vector<std::string>& names, std::uint16_t levels,
                  std::uint64_t micros);

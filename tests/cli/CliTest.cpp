@@ -442,6 +442,8 @@ TEST_F(Cli, InteractiveRunEndsWithTheStatusOfWhatHappened)
         {"set L0=1", 0, ""},  // the last line needs no end
         {"expect H0=0\nexpect H0=0\nbogus\n", 3, "pinvane-cli: 2 expects failed\n"},
         {"bogus\n", 2, "pinvane-cli: 1 request not understood\n"},
+        {"probe L0 H0 L1\n", 3, "pinvane-cli: 1 probe found faults\n"},  // the loopback ties L0 to H0
+        {"probe L1\nprobe L9\n", 2, "pinvane-cli: 1 request not understood\n"},
         {"wait 200ms\nget\n", 1, "pinvane-cli: -:2: FT_Write : FT_IO_ERROR (Sta=4)\n"},
     };
     for (const Case& c : cases) {
@@ -491,8 +493,8 @@ TEST_F(Cli, UsageErrorsAreStatusTwo)
 {
     Use(sim::Bench().Ft232h("Board"));
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{}, "no verb given (detect, info, get, set, mon, run or probe)"},
-        {{"blink"}, "unknown verb 'blink' (detect, info, get, set, mon, run or probe)"},
+        {{}, "no verb given (detect, info, get, set, mon, run, probe, hold or release)"},
+        {{"blink"}, "unknown verb 'blink' (detect, info, get, set, mon, run, probe, hold or release)"},
         {{"get", "--bogus"}, "unknown option '--bogus'"},
         {{"get", "--numeric", "-d"}, "--device needs a value"},
         {{"get", "-n", "3"}, "--num-events is an option of 'mon', not of 'get'"},
@@ -505,7 +507,7 @@ TEST_F(Cli, UsageErrorsAreStatusTwo)
         {{"detect", "-d", "0"}, "detect lists every device; it takes no --device"},
         {{"run"}, "run needs one script file, or - for standard input"},
         // An argument is quoted back without its control bytes: it goes to a terminal.
-        {{"bl\x1b]2;owned\aink"}, "unknown verb 'bl?]2;owned?ink' (detect, info, get, set, mon, run or probe)"},
+        {{"bl\x1b]2;owned\aink"}, "unknown verb 'bl?]2;owned?ink' (detect, info, get, set, mon, run, probe, hold or release)"},
         {{"get", "--\x1b[2J"}, "unknown option '--?[2J'"},
     };
     for (const auto& [args, error] : cases) {

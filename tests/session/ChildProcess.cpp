@@ -76,31 +76,36 @@ void CChildProcess::CloseInput()
     m_in = -1;
 }
 
-std::optional<std::string> CChildProcess::ReadLine(std::chrono::milliseconds limit)
+std::optional<std::string> ReadLineFrom(int fd, std::string& pending, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        const std::size_t newline = m_pending.find('\n');
+        const std::size_t newline = pending.find('\n');
         if (newline != std::string::npos) {
-            std::string line = m_pending.substr(0, newline);
-            m_pending.erase(0, newline + 1);
+            std::string line = pending.substr(0, newline);
+            pending.erase(0, newline + 1);
             return line;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
-        pollfd p{m_out, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             return std::nullopt;
         char buffer[4096];
-        const ssize_t n = read(m_out, buffer, sizeof buffer);
+        const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n <= 0)
             return std::nullopt;
-        m_pending.append(buffer, static_cast<std::size_t>(n));
+        pending.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+std::optional<std::string> CChildProcess::ReadLine(std::chrono::milliseconds limit)
+{
+    return ReadLineFrom(m_out, m_pending, limit);
 }
 
 std::string CChildProcess::ReadErrors()

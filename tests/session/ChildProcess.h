@@ -7,6 +7,10 @@
 #include <sys/types.h>
 #include <vector>
 
+// The next line from the descriptor, without its end, read through pending (what came after
+// the last line); nothing at the end or when no line came within the limit.
+std::optional<std::string> ReadLineFrom(int fd, std::string& pending, std::chrono::milliseconds limit);
+
 class CChildProcess {
 public:
     explicit CChildProcess(const std::vector<std::string>& argv);
