@@ -19,8 +19,10 @@ with check boxes while a 50 ms cycle reads all sixteen levels back.
 
 It talks to the chip through libftdi or the vendor's D2XX library, and ships
 a udev rule that gives the user at the local seat access to FTDI devices.")
-# Library dependencies come from the binary itself (dpkg-shlibdeps).
+# Library dependencies come from the binary itself (dpkg-shlibdeps); the Python package
+# (python/pinvane, pure Python) needs an interpreter.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3:any")
 # The window's Japanese texts need a CJK font to show as more than boxes.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-ipafont-gothic)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
