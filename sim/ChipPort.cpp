@@ -52,8 +52,12 @@ std::size_t CChipPort::Write(const std::uint8_t* bytes, std::size_t length, CCal
     if (m_timing) {
         const std::size_t taken =
             std::min(length, m_timing->commandFifoBytes - std::min(m_timing->commandFifoBytes, m_commands.size()));
-        if (m_commands.empty())
-            m_engineTicks = std::max(m_engineTicks, now.Now() * (MpsseTiming::kMasterHz / 1'000'000));
+        if (m_commands.empty() && taken > 0) {
+            const std::uint64_t nowTicks = now.Now() * (MpsseTiming::kMasterHz / 1'000'000);
+            if (nowTicks > m_engineTicks && m_processor.PinReads() > 0)
+                LogStall({m_engineTicks, nowTicks - m_engineTicks, m_processor.PinReads(), true});
+            m_engineTicks = std::max(m_engineTicks, nowTicks);
+        }
         m_commands.insert(m_commands.end(), bytes, bytes + taken);
         RunEngine(now);
         return taken;
@@ -96,7 +100,7 @@ void CChipPort::RunEngine(CCallTime& now)
     if (m_full && m_pending.size() < m_timing->answerFifoBytes) {
         m_full = false;
         m_engineTicks = std::max(m_engineTicks, nowTicks);
-        m_stalls.push_back({m_waitSince, m_engineTicks - m_waitSince, m_processor.PinReads()});
+        LogStall({m_waitSince, m_engineTicks - m_waitSince, m_processor.PinReads(), false});
     }
     while (!m_commands.empty() && !m_full && m_engineTicks <= nowTicks) {
         const std::uint8_t byte = m_commands.front();
@@ -128,6 +132,12 @@ void CChipPort::RunEngine(CCallTime& now)
     }
     m_processor.SampleAt(std::nullopt);
     SendTimed(nowMicros);
+}
+
+void CChipPort::LogStall(const EngineStall& stall)
+{
+    if (m_stalls.size() < kStallLog)
+        m_stalls.push_back(stall);
 }
 
 void CChipPort::SendTimed(std::uint64_t atMicros)

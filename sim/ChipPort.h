@@ -57,8 +57,10 @@ public:
     // Runs the engine in clock time from now on; null: every command at once, as before.
     void SetTiming(std::optional<MpsseTiming> timing);
     const std::optional<MpsseTiming>& Timing() const { return m_timing; }
-    // The intervals the engine stood still with commands to run (timing model only).
+    // The intervals the engine stood still (timing model only), the first kStallLog of them.
     const std::vector<EngineStall>& Stalls() const { return m_stalls; }
+    void ClearStalls() { m_stalls.clear(); }
+    static constexpr std::size_t kStallLog = 4096;
 
     // Returns how many bytes the chip took: all, except with a timing model and a full
     // command FIFO.
@@ -102,6 +104,7 @@ private:
     // The timing model: runs the engine up to the call's time; sends what may go to the host.
     void RunEngine(CCallTime& now);
     void SendTimed(std::uint64_t atMicros);
+    void LogStall(const EngineStall& stall);
 
     struct Arrival {
         std::uint64_t atMicros;

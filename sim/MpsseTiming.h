@@ -24,12 +24,14 @@ struct MpsseTiming {
     static MpsseTiming ForChip(std::string_view chipName);
 };
 
-// An interval in which the engine did not run although it had commands: its answer FIFO was
-// full (the host read too late), or it waited for a command's remaining bytes.
+// An interval in which the engine did not run: its answer FIFO was full (the host read too
+// late), or its command FIFO ran dry and more commands came later (between two exchanges that
+// is the normal pause; in a stream of reads it is a stall too).
 struct EngineStall {
     std::uint64_t startTicks;
     std::uint64_t ticks;
     std::uint64_t readsBefore;  // pin read commands (0x81, 0x83) executed before it
+    bool dry;                   // the command FIFO ran dry (else the answer FIFO was full)
 };
 
 }  // namespace sim

@@ -121,6 +121,7 @@ TEST_F(SmallHostBuffer, AFullAnswerFifoStopsTheEngineUntilTheHostReads)
     // 512 bytes in the host's buffer and 1024 in the chip: the 769th sample waits for the read.
     ASSERT_EQ(port.Stalls().size(), 1u);
     const sim::EngineStall& stall = port.Stalls()[0];
+    EXPECT_FALSE(stall.dry);
     EXPECT_EQ(stall.readsBefore, 1536u);
     EXPECT_EQ(stall.startTicks, (start * 1000 + 768 * 1000) * 60 / 1000);
     EXPECT_EQ(stall.startTicks + stall.ticks, (start + 5000) * 60);
