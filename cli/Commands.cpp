@@ -22,6 +22,7 @@ int Run(CSession& session);
 int Probe(CSession& session);
 int Hold(CSession& session);
 int Release(CSession& session);
+int Capture(CSession& session);
 
 namespace {
 
@@ -78,6 +79,12 @@ const Verb kVerbs[] = {
                 "verb on it goes through this session until release or a signal",
      .run = Hold},
     {.name = "release", .operands = "", .summary = "end the session that holds the device", .run = Release},
+    {.name = "capture",
+     .operands = "[PIN]... -o FILE",
+     .summary = "sample the pins (all 16 when none is named) at the chip's own pace\ninto FILE.sr (PulseView) or FILE.vcd",
+     .run = Capture,
+     .maxOperands = kAnyNumber,
+     .completion = "@pins"},
 };
 
 using Check = std::function<std::string(const std::string&)>;
@@ -120,6 +127,13 @@ Check OneOf(const std::string& noun, const std::vector<std::string>& choices)
         for (std::size_t i = 0; i < choices.size(); ++i)
             list += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i];
         return "invalid " + noun + " '" + value + "' (" + list + ")";
+    };
+}
+
+Check RateCheck()
+{
+    return [](const std::string& value) -> std::string {
+        return ParseRate(value) ? "" : "invalid rate '" + value + "' for --rate (samples a second: 100000, 100k, 1M)";
     };
 }
 
@@ -177,10 +191,11 @@ std::vector<CliOption> MakeOptions()
 
         {.decl = {.longName = "period",
                   .argument = "DUR",
-                  .help = "read the pins this often, 0 as fast as the exchange goes (default: as\n"
-                          "fast while the pins change, every 1 ms after 10 ms without a change)",
+                  .help = "mon: read the pins this often, 0 as fast as the exchange goes (default:\n"
+                          "as fast while the pins change, every 1 ms after 10 ms without a change);\n"
+                          "capture: the sample period (default: as fast as the chip reads, 1 us)",
                   .check = Period("--period")},
-         .verbs = "mon"},
+         .verbs = "mon capture"},
         {.decl = {.shortName = 'e',
                   .longName = "edges",
                   .argument = "EDGES",
@@ -224,6 +239,43 @@ std::vector<CliOption> MakeOptions()
                   .check = FileName("--junit"),
                   .completion = "@file"},
          .verbs = "run probe"},
+        {.decl = {.longName = "rate",
+                  .argument = "HZ",
+                  .help = "samples a second (100000, 100k, 1M); the chip's clock makes the\n"
+                          "nearest it can, and the summary says which",
+                  .check = RateCheck()},
+         .verbs = "capture"},
+        {.decl = {.longName = "duration",
+                  .argument = "DUR",
+                  .help = "capture this long on the chip's clock (default: until SIGINT or SIGTERM)",
+                  .check = Period("--duration")},
+         .verbs = "capture"},
+        {.decl =
+             {.longName = "samples", .argument = "N", .help = "capture this many samples", .check = Count("number of samples")},
+         .verbs = "capture"},
+        {.decl = {.longName = "trigger",
+                  .argument = "PIN=EDGE",
+                  .help = "start at the first rising, falling or both edge of PIN; given again,\n"
+                          "at the first of any of them"},
+         .verbs = "capture"},
+        {.decl = {.shortName = 'o',
+                  .longName = "output",
+                  .argument = "FILE",
+                  .help = "the file: FILE.sr (a sigrok session) or FILE.vcd",
+                  .needs = "a file name",
+                  .check = FileName("--output"),
+                  .completion = "@file"},
+         .verbs = "capture"},
+        {.decl = {.longName = "names",
+                  .argument = "PIN=NAME,...",
+                  .help = "the wires' names, such as L0=scl,L1=sda, so that decoders find them"},
+         .verbs = "capture"},
+        {.decl = {.longName = "timescale",
+                  .argument = "STEP",
+                  .help = "the VCD's time step: 1, 10 or 100 of s, ms, us, ns or ps (default:\n"
+                          "a tenth of the sample period, rounded down)"},
+         .verbs = "capture"},
+
         {.decl = {.shortName = 'i',
                   .longName = "interactive",
                   .help = "open first, then run each line as it arrives and answer it at once"},

@@ -1,6 +1,7 @@
 #include "Duration.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace cli {
@@ -49,6 +50,28 @@ std::optional<std::vector<std::uint64_t>> ParseDurations(std::string_view text, 
             return periods;
         text.remove_prefix(comma + 1);
     }
+}
+
+}  // namespace cli
+
+namespace cli {
+
+std::optional<double> ParseRate(std::string_view text)
+{
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end == text.data() || !(number > 0) || !std::isfinite(number))
+        return std::nullopt;
+    std::string_view unit(end, static_cast<std::size_t>(text.data() + text.size() - end));
+    if (unit.ends_with("Hz"))
+        unit.remove_suffix(2);
+    if (unit == "k")
+        number *= 1e3;
+    else if (unit == "M")
+        number *= 1e6;
+    else if (!unit.empty())
+        return std::nullopt;
+    return number;
 }
 
 }  // namespace cli

@@ -15,4 +15,7 @@ std::optional<std::uint64_t> ParseDuration(std::string_view text);
 // in fault, when asked for).
 std::optional<std::vector<std::uint64_t>> ParseDurations(std::string_view text, std::string_view* fault = nullptr);
 
+// A rate in samples a second: a number, with k, M and/or Hz after it ("100k", "2.5MHz", "50000").
+std::optional<double> ParseRate(std::string_view text);
+
 }  // namespace cli

@@ -49,6 +49,9 @@ public:
     // Told of every exchange: the directions and levels sent, the levels read (a recording).
     std::function<void(std::uint16_t direction, std::uint16_t driven, std::uint16_t levels)> onExchange;
 
+    // The channel itself, for a verb that talks to the MPSSE in its own way (capture).
+    CFtDevice& Device() { return m_device; }
+
 private:
     CFtDevice m_device;
     std::unique_ptr<CHeldLink> m_held;

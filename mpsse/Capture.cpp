@@ -22,16 +22,49 @@ constexpr std::uint32_t kWriteAhead = 2;                           // batches wr
 constexpr double kDriftPerMicro = 100e-6;                          // crystals: 50 ppm each side
 constexpr std::size_t kHoldbackSamples = std::size_t{1} << 20;
 
-struct Candidate {
+// One sample's commands: the two reads and the clock-only commands that make it last `ticks`.
+struct Sample {
     std::uint64_t ticks;
     std::uint64_t longClocks;   // 0x8F's, a multiple of 8 (0: none)
     std::uint64_t shortClocks;  // 0x8E's, 1 to 8 (0: none)
+
+    std::uint64_t Clocks() const { return longClocks + shortClocks; }
+    std::vector<std::uint8_t> Commands() const
+    {
+        std::vector<std::uint8_t> out = {kReadLowByte, kReadHighByte};
+        if (longClocks != 0) {
+            const std::uint64_t n = longClocks / 8 - 1;
+            out.insert(out.end(), {0x8F, static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8)});
+        }
+        if (shortClocks != 0)
+            out.insert(out.end(), {0x8E, static_cast<std::uint8_t>(shortClocks - 1)});
+        return out;
+    }
 };
 
-void Put8F(std::vector<std::uint8_t>& out, std::uint64_t clocks)
+// The sample nearest to `want` ticks with TCK periods of `tck` ticks.
+Sample NearestSample(double want, std::uint64_t tck)
 {
-    const std::uint64_t n = clocks / 8 - 1;
-    out.insert(out.end(), {0x8F, static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8)});
+    const auto nearest = [](double ticks, std::uint64_t step) {
+        return static_cast<std::uint64_t>(std::max(0.0, std::round(ticks / static_cast<double>(step))));
+    };
+    std::vector<Sample> candidates = {{kReadTicks, 0, 0}};
+    // 0x8E alone: 1 to 8 clocks; 0x8F alone: a multiple of 8.
+    const std::uint64_t shortOnly = std::clamp<std::uint64_t>(nearest(want - kReadTicks - kCommandTicks, tck), 1, 8);
+    candidates.push_back({kReadTicks + kCommandTicks + shortOnly * tck, 0, shortOnly});
+    const std::uint64_t longOnly =
+        std::clamp<std::uint64_t>(nearest(want - kReadTicks - kCommandTicks, 8 * tck), 1, kMaxLongClocks / 8) * 8;
+    candidates.push_back({kReadTicks + kCommandTicks + longOnly * tck, longOnly, 0});
+    // Both: 8 (n + 1) + m clocks, m from 1 to 8.
+    const std::uint64_t total = nearest(want - kReadTicks - 2 * kCommandTicks, tck);
+    if (total >= 16) {
+        const std::uint64_t m = total % 8 == 0 ? 8 : total % 8, longClocks = total - m;
+        if (longClocks <= kMaxLongClocks)
+            candidates.push_back({kReadTicks + 2 * kCommandTicks + total * tck, longClocks, m});
+    }
+    return *std::min_element(candidates.begin(), candidates.end(), [&](const Sample& a, const Sample& b) {
+        return std::abs(static_cast<double>(a.ticks) - want) < std::abs(static_cast<double>(b.ticks) - want);
+    });
 }
 
 }  // namespace
@@ -61,52 +94,31 @@ std::optional<CapturePlan> PlanCapture(std::uint64_t periodPicos, std::uint16_t 
     const double divisorWanted = std::ceil(delayTicks / (2.0 * static_cast<double>(kMaxLongClocks + 8))) - 1.0;
     const auto divisor = static_cast<std::uint16_t>(std::clamp(divisorWanted, 0.0, 65535.0));
     const std::uint64_t tck = 2u * (1u + std::uint64_t{divisor});
-
-    std::vector<Candidate> candidates = {{kReadTicks, 0, 0}};
-    const auto nearest = [&](double ticks, std::uint64_t step) {
-        return static_cast<std::uint64_t>(std::max(0.0, std::round(ticks / static_cast<double>(step))));
-    };
-    // 0x8E alone: 1 to 8 clocks.
-    {
-        const std::uint64_t c = std::clamp<std::uint64_t>(nearest(want - kReadTicks - kCommandTicks, tck), 1, 8);
-        candidates.push_back({kReadTicks + kCommandTicks + c * tck, 0, c});
-    }
-    // 0x8F alone: a multiple of 8 clocks.
-    {
-        const std::uint64_t c =
-            std::clamp<std::uint64_t>(nearest(want - kReadTicks - kCommandTicks, 8 * tck), 1, kMaxLongClocks / 8) * 8;
-        candidates.push_back({kReadTicks + kCommandTicks + c * tck, c, 0});
-    }
-    // Both: 8 (n + 1) + m clocks.
-    {
-        const std::uint64_t total = nearest(want - kReadTicks - 2 * kCommandTicks, tck);
-        std::uint64_t m = total % 8, longClocks = total / 8 * 8;
-        if (m == 0 && longClocks >= 16) {
-            m = 8;  // 0x8E clocks 1 to 8
-            longClocks -= 8;
-        }
-        if (m != 0 && longClocks >= 8 && longClocks <= kMaxLongClocks)
-            candidates.push_back({kReadTicks + 2 * kCommandTicks + (longClocks + m) * tck, longClocks, m});
-    }
-    const Candidate best = *std::min_element(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-        return std::abs(static_cast<double>(a.ticks) - want) < std::abs(static_cast<double>(b.ticks) - want);
-    });
+    const Sample sample = NearestSample(want, tck);
 
     CapturePlan plan;
-    plan.periodTicks = best.ticks;
-    plan.delayClocks = best.longClocks + best.shortClocks;
+    plan.periodTicks = sample.ticks;
+    plan.delayClocks = sample.Clocks();
     plan.divisor = plan.delayClocks != 0 ? divisor : 0;
     if (plan.delayClocks != 0 && (outputs & 1u) != 0) {
         error = "a sample period longer than the reads needs clock-only commands, which toggle GPIOL0 (TCK) "
                 "while it is an output: make it an input, or capture as fast as the reads go";
         return std::nullopt;
     }
-    plan.sampleCommands = {kReadLowByte, kReadHighByte};
-    if (best.longClocks != 0)
-        Put8F(plan.sampleCommands, best.longClocks);
-    if (best.shortClocks != 0)
-        plan.sampleCommands.insert(plan.sampleCommands.end(), {0x8E, static_cast<std::uint8_t>(best.shortClocks - 1)});
-    const std::uint64_t fitting = (commandFifoBytes / kWriteAhead - 1) / plan.sampleCommands.size();
+    plan.sampleCommands = sample.Commands();
+    // The batch's last sample gives the Send Immediate its time, where its delay allows, so that
+    // the samples stay one period apart across batches.
+    plan.lastSampleCommands = plan.sampleCommands;
+    plan.batchExtraTicks = kCommandTicks;
+    if (plan.delayClocks != 0) {
+        const Sample last = NearestSample(static_cast<double>(plan.periodTicks - kCommandTicks), tck);
+        if (last.Clocks() != 0 && last.ticks + kCommandTicks <= plan.periodTicks + tck) {
+            plan.lastSampleCommands = last.Commands();
+            plan.batchExtraTicks = last.ticks + kCommandTicks - plan.periodTicks;
+        }
+    }
+    const std::uint64_t fitting =
+        (commandFifoBytes / kWriteAhead - 1 - plan.lastSampleCommands.size()) / plan.sampleCommands.size() + 1;
     plan.batchSamples = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(
         (kBatchTargetTicks + plan.periodTicks - 1) / plan.periodTicks, 1, std::max<std::uint64_t>(fitting, 1)));
     return plan;
@@ -140,8 +152,9 @@ public:
     CCapture(CFtDevice& device, const CapturePlan& plan, ICaptureSink& sink, const CaptureLimits& limits)
         : m_device(device), m_plan(plan), m_sink(sink), m_limits(limits)
     {
-        for (std::uint32_t k = 0; k < plan.batchSamples; ++k)
+        for (std::uint32_t k = 0; k + 1 < plan.batchSamples; ++k)
             m_batch.insert(m_batch.end(), plan.sampleCommands.begin(), plan.sampleCommands.end());
+        m_batch.insert(m_batch.end(), plan.lastSampleCommands.begin(), plan.lastSampleCommands.end());
         m_batch.push_back(kSendImmediate);
         m_answer.resize(2u * plan.batchSamples);
         const std::uint64_t batchMs = plan.BatchTicks() * 1000 / kMasterHz;

@@ -4,8 +4,9 @@
 //
 // One sample is 0x81 0x83, then 0x8F lo hi and/or 0x8E n when a period longer than the two reads
 // is asked for (TCK from the 60 MHz clock, divisor set by 0x8A 0x86 lo hi); a batch of samples
-// ends with 0x87. Sample times come from this schedule (index x period, and one command's time
-// for each batch's 0x87), not from the host's clock; GPIOH is read one command (0.5 us) after
+// ends with 0x87, whose time the batch's last sample gives up from its delay where it has one.
+// Sample times come from this schedule (index x period, and for reads without delays one
+// command's time for each batch's 0x87), not from the host's clock; GPIOH is read one command (0.5 us) after
 // GPIOL. Capture sends no command that drives a pin: the directions and levels stay as they are,
 // except that a clock-only command toggles GPIOL0 (TCK) when it is an output, so a period that
 // needs them is refused then.
@@ -34,14 +35,16 @@ constexpr std::uint64_t kMasterHz = 60'000'000;
 constexpr std::uint64_t kCommandTicks = 30;
 
 struct CapturePlan {
-    std::uint64_t periodTicks = 0;             // one sample, in ticks of the master clock
-    std::uint16_t divisor = 0;                 // 0x86's, after 0x8A (60 MHz base): TCK = 30 MHz / (1 + divisor)
-    std::uint64_t delayClocks = 0;             // TCK periods of clock-only commands in each sample
-    std::vector<std::uint8_t> sampleCommands;  // 0x81 0x83 [0x8F lo hi] [0x8E n]
+    std::uint64_t periodTicks = 0;                 // one sample, in ticks of the master clock
+    std::uint16_t divisor = 0;                     // 0x86's, after 0x8A (60 MHz base): TCK = 30 MHz / (1 + divisor)
+    std::uint64_t delayClocks = 0;                 // TCK periods of clock-only commands in each sample
+    std::vector<std::uint8_t> sampleCommands;      // 0x81 0x83 [0x8F lo hi] [0x8E n]
+    std::vector<std::uint8_t> lastSampleCommands;  // a batch's last: shorter by the 0x87's time where it can be
     std::uint32_t batchSamples = 0;
+    std::uint64_t batchExtraTicks = kCommandTicks;  // what a batch takes beyond its samples' periods
 
-    // A batch: its samples and its Send Immediate, which takes a command's time.
-    std::uint64_t BatchTicks() const { return batchSamples * periodTicks + kCommandTicks; }
+    // A batch: its samples and its Send Immediate.
+    std::uint64_t BatchTicks() const { return batchSamples * periodTicks + batchExtraTicks; }
     // Sample i's time on the chip's schedule, in ticks from the first.
     std::uint64_t SampleTicks(std::uint64_t i) const { return i / batchSamples * BatchTicks() + i % batchSamples * periodTicks; }
     // The rate over whole batches, for formats with one fixed rate.

@@ -123,8 +123,8 @@ private:
 
     static bool IsSetting(std::string_view key)
     {
-        for (std::string_view known :
-             {"loopback", "wires", "hold", "square", "mute", "mute_after_ms", "unplug_after_ms", "stray", "fail"}) {
+        for (std::string_view known : {"loopback", "wires", "hold", "square", "square_us", "timed_mpsse", "mute", "mute_after_ms",
+                                       "unplug_after_ms", "stray", "fail"}) {
             if (key == known)
                 return true;
         }
@@ -158,6 +158,14 @@ private:
                 const std::uint32_t ms = Number(period, pin.str(), 1);
                 Apply(period, [&] { m_bench.SquareWave(pin.str(), ms); });
             }
+        } else if (key == "square_us") {
+            for (auto&& [pin, period] : Table(node, key)) {
+                const std::uint32_t us = Number(period, pin.str(), 1);
+                Apply(period, [&] { m_bench.SquareWaveNanos(pin.str(), std::uint64_t{us} * 1000u); });
+            }
+        } else if (key == "timed_mpsse") {
+            if (Flag(node, key))
+                m_bench.TimedMpsse();
         } else if (key == "mute") {
             if (Flag(node, key))
                 m_bench.Mute();

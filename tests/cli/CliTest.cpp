@@ -493,8 +493,8 @@ TEST_F(Cli, UsageErrorsAreStatusTwo)
 {
     Use(sim::Bench().Ft232h("Board"));
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{}, "no verb given (detect, info, get, set, mon, run, probe, hold or release)"},
-        {{"blink"}, "unknown verb 'blink' (detect, info, get, set, mon, run, probe, hold or release)"},
+        {{}, "no verb given (detect, info, get, set, mon, run, probe, hold, release or capture)"},
+        {{"blink"}, "unknown verb 'blink' (detect, info, get, set, mon, run, probe, hold, release or capture)"},
         {{"get", "--bogus"}, "unknown option '--bogus'"},
         {{"get", "--numeric", "-d"}, "--device needs a value"},
         {{"get", "-n", "3"}, "--num-events is an option of 'mon', not of 'get'"},
@@ -507,7 +507,7 @@ TEST_F(Cli, UsageErrorsAreStatusTwo)
         {{"detect", "-d", "0"}, "detect lists every device; it takes no --device"},
         {{"run"}, "run needs one script file, or - for standard input"},
         // An argument is quoted back without its control bytes: it goes to a terminal.
-        {{"bl\x1b]2;owned\aink"}, "unknown verb 'bl?]2;owned?ink' (detect, info, get, set, mon, run, probe, hold or release)"},
+        {{"bl\x1b]2;owned\aink"}, "unknown verb 'bl?]2;owned?ink' (detect, info, get, set, mon, run, probe, hold, release or capture)"},
         {{"get", "--\x1b[2J"}, "unknown option '--?[2J'"},
     };
     for (const auto& [args, error] : cases) {
@@ -631,3 +631,119 @@ TEST(CliDuration, ParsesLibgpiodPeriods)
 }
 
 }  // namespace
+
+namespace {
+
+#ifndef _WIN32
+// sigrok-cli's --show for a written file, and its samples of one channel as 0s and 1s.
+std::string SigrokShow(const std::string& path)
+{
+    std::string out;
+    if (std::FILE* pipe = ::popen(("sigrok-cli -i '" + path + "' --show 2>&1").c_str(), "r")) {
+        char buffer[512];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+std::string SigrokBits(const std::string& path, const std::string& channel)
+{
+    std::string out, bits;
+    if (std::FILE* pipe = ::popen(("sigrok-cli -i '" + path + "' -O bits:width=0 -C " + channel + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    for (const std::string& line : Lines(out))
+        if (line.starts_with(channel + ":"))
+            for (const char ch : line.substr(channel.size() + 1))
+                if (ch == '0' || ch == '1')
+                    bits += ch;
+    return bits;
+}
+#endif
+
+}  // namespace
+
+TEST_F(Cli, CaptureWritesWhatSigrokReadsWithTheNamesAskedAndSaysSo)
+{
+    Use(sim::Bench().Ft232h("Cap", "C1").TimedMpsse().SquareWaveNanos("GPIOL1", 20'000));
+    const std::string path = ScratchPath("pinvane-cli-capture").string() + ".sr";
+    const Result r =
+        Run({"capture", "-d", "Cap", "--rate", "100k", "--samples", "2000", "--names", "L1=clk", "L1", "H0", "-o", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(
+        r.out.starts_with("captured 2000 samples of 2 pins at 100000 samples/s (0.02 s on the chip's clock; the host took "))
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("), 0 gaps -> " + path + "\n")) << r.out;
+    const Result j = Run({"capture", "-d", "Cap", "--period", "10us", "--duration", "5ms", "--json", "-o", path});
+    ASSERT_EQ(j.status, 0) << j.err;
+    const std::vector<json> summary = Objects(j.out);
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0]["samples"], 500);
+    EXPECT_EQ(summary[0]["gaps"], 0);
+    EXPECT_EQ(summary[0]["rate"], 100000.0);
+#ifndef _WIN32
+    Run({"capture", "-d", "Cap", "--rate", "100k", "--samples", "2000", "--names", "L1=clk", "L1", "H0", "-o", path});
+    const std::string show = SigrokShow(path);
+    EXPECT_NE(show.find("Samplerate: 100000"), std::string::npos) << show;
+    EXPECT_NE(show.find("- clk: logic\n- GPIOH0: logic\n- gap: logic\n"), std::string::npos) << show;
+    EXPECT_NE(show.find("Logic sample count: 2000"), std::string::npos) << show;
+    // A 20 us square sampled every 10 us: 1010... or 0101..., not one slip in 2000.
+    const std::string clk = SigrokBits(path, "clk");
+    ASSERT_EQ(clk.size(), 2000u);
+    for (std::size_t k = 1; k < clk.size(); ++k)
+        ASSERT_NE(clk[k], clk[k - 1]) << k;
+    EXPECT_EQ(SigrokBits(path, "gap"), std::string(2000, '0'));
+#endif
+    std::filesystem::remove(path);
+}
+
+TEST_F(Cli, CaptureStartsAtTheTrigger)
+{
+    Use(sim::Bench().Ft232h("Cap", "C1").TimedMpsse().SquareWaveNanos("GPIOL1", 1'000'000));  // 0.5 ms high, 0.5 ms low
+    const std::string path = ScratchPath("pinvane-cli-trigger").string() + ".vcd";
+    const Result r = Run({"capture", "-d", "Cap", "--trigger", "L1=falling", "--samples", "100", "L1", "-o", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const VcdFile file = ReadVcd(path);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.timescale, "100 ns");  // a tenth of 1 us
+    // The first sample is the first low after a high; 100 samples of 1 us stay low.
+    ASSERT_EQ(file.changes.at("GPIOL1").size(), 1u);
+    EXPECT_EQ(file.changes.at("GPIOL1")[0], (std::pair<std::uint64_t, char>{0, '0'}));
+    std::filesystem::remove(path);
+}
+
+TEST_F(Cli, CaptureRefusesWhatItCannotDoBeforeOpening)
+{
+    Use(sim::Bench().Ft232h("Cap", "C1").TimedMpsse());
+    const std::string path = ScratchPath("pinvane-cli-refused").string() + ".sr";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"capture"}, "capture needs -o FILE (FILE.sr or FILE.vcd)"},
+        {{"capture", "--rate", "1k", "--period", "1ms", "-o", path}, "capture takes --rate or --period, not both"},
+        {{"capture", "--samples", "5", "--duration", "1s", "-o", path}, "capture takes --duration or --samples, not both"},
+        {{"capture", "--rate", "fast", "-o", path}, "invalid rate 'fast' for --rate (samples a second: 100000, 100k, 1M)"},
+        {{"capture", "--rate", "2M", "-o", path},
+         "the shortest sample period is 1 us (two pin reads of 0.5 us), so at most 1e+06 samples/s"},
+        {{"capture", "--trigger", "L1=up", "-o", path}, "--trigger takes PIN=rising, PIN=falling or PIN=both, not 'L1=up'"},
+        {{"capture", "--names", "L1=s c l", "L1", "-o", path},
+         "invalid name 's c l' for L1 (letters, digits, _ and -, at most 64)"},
+        {{"capture", "--names", "L2=sda", "L1", "-o", path}, "--names names L2, which is not captured"},
+        {{"capture", "-o", path + ".txt"}, path + ".txt: name it FILE.sr (a sigrok session, for PulseView) or FILE.vcd"},
+        {{"capture", "--timescale", "3us", "-o", path},
+         "--timescale takes 1, 10 or 100 of s, ms, us, ns or ps, such as 1us, not '3us'"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_TRUE(r.err.starts_with("pinvane-cli: " + c.err + "\n")) << r.err;
+        EXPECT_FALSE(sim->Device(0).IsOpen());
+    }
+    std::filesystem::remove(path);
+}

@@ -2,6 +2,7 @@
 // back the same values, GTKWave's vcd2fst must convert them without a word. And a square wave on
 // the simulated chip comes out with its edges where the virtual clock put them.
 #include "RecordingFixture.h"
+#include "RunCommand.h"
 #include "tests/support/VcdReader.h"
 
 #include "driver/FtDevice.h"
@@ -21,28 +22,6 @@
 #include <vector>
 
 namespace {
-
-struct CommandRun {
-    int status;
-    std::string output;  // stdout and stderr
-};
-
-CommandRun RunCommand(const std::string& command)
-{
-    CommandRun run{-1, {}};
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
 std::string WithoutMetaLines(const std::string& path)
 {
