@@ -40,11 +40,23 @@ bool GoodName(const std::string& name)
     return true;
 }
 
+// A board's net name as a wire name: what a viewer cannot take as one token becomes '_'.
+std::string WireName(const std::string& net)
+{
+    std::string name;
+    for (const char ch : net.substr(0, 64))
+        name += std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' ? ch : '_';
+    return name;
+}
+
+// The wires' names: the board's net names where it has them, else GPIOL0..GPIOH7; --names over both.
 std::vector<std::string> NamesOf(CSession& session, const std::vector<int>& pins)
 {
     std::vector<std::string> names;
-    for (const int pin : pins)
-        names.push_back((pin < 8 ? "GPIOL" : "GPIOH") + std::to_string(pin % 8));
+    for (const int pin : pins) {
+        const std::string net = session.Names().Net(pin);
+        names.push_back(net.empty() ? port::GroupPinName(pin) : WireName(net));
+    }
     const auto given = session.options.Text("names");
     if (!given)
         return names;
@@ -56,16 +68,16 @@ std::vector<std::string> NamesOf(CSession& session, const std::vector<int>& pins
         const std::size_t equals = item.find('=');
         if (equals == std::string::npos)
             throw CliExit{kExitUsage, "--names takes PIN=NAME,..., not '" + PrintableText(item) + "'"};
-        const auto pin = ParsePin(item.substr(0, equals), session.Device().chip);
+        const auto pin = session.Names().Find(item.substr(0, equals));
         const std::string name = item.substr(equals + 1);
         if (!pin)
             throw CliExit{kExitUsage, "unknown pin '" + PrintableText(item.substr(0, equals)) + "' in --names"};
         if (!GoodName(name))
-            throw CliExit{kExitUsage, "invalid name '" + PrintableText(name) + "' for " + PinName(*pin) +
+            throw CliExit{kExitUsage, "invalid name '" + PrintableText(name) + "' for " + port::PinName(*pin) +
                                           " (letters, digits, _ and -, at most 64)"};
         const auto at = std::find(pins.begin(), pins.end(), *pin);
         if (at == pins.end())
-            throw CliExit{kExitUsage, "--names names " + PinName(*pin) + ", which is not captured"};
+            throw CliExit{kExitUsage, "--names names " + port::PinName(*pin) + ", which is not captured"};
         names[static_cast<std::size_t>(at - pins.begin())] = name;
     }
     return names;
@@ -84,7 +96,7 @@ std::vector<Trigger> TriggersOf(CSession& session)
         return triggers;
     for (const std::string& text : found->second) {
         const std::size_t equals = text.find('=');
-        const auto pin = ParsePin(text.substr(0, equals), session.Device().chip);
+        const auto pin = session.Names().Find(text.substr(0, equals));
         const std::string edge = equals == std::string::npos ? "" : text.substr(equals + 1);
         if (!pin || (edge != "rising" && edge != "falling" && edge != "both"))
             throw CliExit{kExitUsage, "--trigger takes PIN=rising, PIN=falling or PIN=both, not '" + PrintableText(text) + "'"};
@@ -202,6 +214,8 @@ int Capture(CSession& session)
     }
 
     const ListedDevice& device = session.Device();
+    if (!port::IsMpsse(session.Port().kind))
+        throw CliExit{kExitUsage, "capture needs an MPSSE, which " + session.Port().Label() + " has not"};
     const std::vector<int> pins = session.PinsOf(o.operands);
     const std::vector<std::string> names = NamesOf(session, pins);
     const std::vector<Trigger> triggers = TriggersOf(session);

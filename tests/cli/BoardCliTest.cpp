@@ -404,6 +404,18 @@ TEST_F(Cli, ARunsLastLineIsItsResultEvenWhenTheDriverFails)
     EXPECT_EQ(Run({"run", "-"}, "mark\n").err, "pinvane-cli: -:1: mark needs a text\n");
 }
 
+TEST_F(BoardCli, CaptureNamesItsWiresAfterTheBoardsNets)
+{
+    Use(sim::Bench().Ft232h("Loop", "LB1").Loopback().TimedMpsse());
+    const std::string board = "--board=" + Write("loop.toml", kLoopbackBoard);
+    const std::string path = (boards / "bus.vcd").string();
+    const Result r = Run({board, "capture", "--samples", "10", "--names", "H1=sda_in", "SCL", "H1", "L5", "-o", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const VcdFile file = ReadVcd(path);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.names, (std::vector<std::string>{"gap", "SCL", "sda_in", "GPIOL5"}));
+}
+
 }  // namespace
 
 #include "cli/JUnit.h"

@@ -75,6 +75,7 @@ expect "$cli" "pinvane-cli -- " "${verbs[@]}"
 expect "$cli" "pinvane-cli get --nu" --numeric
 expect "$cli" "pinvane-cli mon --nu" --num-events=
 expect "$cli" "pinvane-cli mon -In 2 -e " rising falling both
+expect "$cli" "pinvane-cli capture --ra" --rate=
 expect "$cli" "pinvane-cli mon --edges=r" rising
 expect "$cli" "pinvane-cli get --numeric -- --" # after -- nothing is an option
 expect_has "$cli" "pinvane-cli --driver=" sim
