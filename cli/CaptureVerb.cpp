@@ -1,5 +1,6 @@
 // capture: the MPSSE samples the pins at its own pace into a .sr or .vcd file.
 #include "Duration.h"
+#include "Recording.h"
 #include "Stop.h"
 #include "Verbs.h"
 #include "driver/Clock.h"
@@ -40,23 +41,15 @@ bool GoodName(const std::string& name)
     return true;
 }
 
-// A board's net name as a wire name: what a viewer cannot take as one token becomes '_'.
-std::string WireName(const std::string& net)
-{
-    std::string name;
-    for (const char ch : net.substr(0, 64))
-        name += std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' ? ch : '_';
-    return name;
-}
-
-// The wires' names: the board's net names where it has them, else GPIOL0..GPIOH7; --names over both.
+// The wires' names: the board's net names where it has them (as the VCD of mon and run names
+// them), else GPIOL0..GPIOH7; --names over both.
 std::vector<std::string> NamesOf(CSession& session, const std::vector<int>& pins)
 {
+    const auto wires = WireNames(session.Names());
     std::vector<std::string> names;
-    for (const int pin : pins) {
-        const std::string net = session.Names().Net(pin);
-        names.push_back(net.empty() ? port::GroupPinName(pin) : WireName(net));
-    }
+    for (const int pin : pins)
+        names.push_back(wires[static_cast<std::size_t>(pin)].empty() ? port::GroupPinName(pin)
+                                                                     : wires[static_cast<std::size_t>(pin)]);
     const auto given = session.options.Text("names");
     if (!given)
         return names;
