@@ -56,7 +56,7 @@ install(FILES ${PINVANE_GENERATED_DIR}/pinvane.1.gz DESTINATION ${CMAKE_INSTALL_
 # are relative) and the examples it walks through: the simulated chip's scenarios, the board
 # files and scripts.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.png")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.png" PATTERN "*.pvs")
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sim/scenarios/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/scenarios)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/board/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/boards)
 # What Debian wants beside them: the copyright file (the licences of Pinvane and of what it
