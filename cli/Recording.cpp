@@ -41,6 +41,18 @@ void CVerbRecording::Attach(CPinChannel& channel, std::uint64_t cycleMicros)
     };
 }
 
+void CVerbRecording::UseMarks(std::vector<std::string> labels)
+{
+    if (m_recorder)
+        m_recorder->UseMarks(std::move(labels));
+}
+
+void CVerbRecording::Mark()
+{
+    if (m_recorder)
+        m_recorder->Mark();
+}
+
 void CVerbRecording::Finish()
 {
     if (!m_recorder)

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -23,6 +24,9 @@ public:
     // The device is open: its section starts, and each exchange on the channel is recorded.
     // `cycleMicros`: the period the exchanges are meant to come at (0: as fast as they go).
     void Attach(CPinChannel& channel, std::uint64_t cycleMicros = 0);
+    // run's marks: a wire that turns at each, the labels in the header. Before Attach.
+    void UseMarks(std::vector<std::string> labels);
+    void Mark();
     // Writes the file out; CliExit(driver failed) when writing failed. The destructor finishes
     // it too, however the verb ends.
     void Finish();

@@ -200,6 +200,12 @@ int Run(CSession& session)
     }
 
     CVerbRecording recording(session);
+    std::vector<std::string> marks;
+    for (const ScriptStep& step : steps)
+        if (step.command == "mark")
+            marks.push_back(step.mark);
+    if (!marks.empty())
+        recording.UseMarks(marks);
     CJUnitReport junit(session, path == "-" ? "standard input" : path);
     Introduce(session);
     std::size_t next = 0;  // the step to run next, for the testcases of those that never ran
@@ -233,6 +239,8 @@ int Run(CSession& session)
             const std::string caseName = "line " + std::to_string(step.line) + ": " + step.text;
             const std::uint64_t started = Clock().NowMicros();
             next = static_cast<std::size_t>(&step - steps.data()) + 1;
+            if (step.command == "mark")
+                recording.Mark();
             try {
                 end = RunStep(session, step, channel, path, record);
             } catch (CFtException* raised) {

@@ -80,6 +80,26 @@ CVcdRecorder::CVcdRecorder(std::string path, std::unique_ptr<CRecordFile> file, 
 
 CVcdRecorder::~CVcdRecorder() { Finish(); }
 
+void CVcdRecorder::UseMarks(std::vector<std::string> labels)
+{
+    if (m_headerDone)
+        return;
+    m_marks = true;
+    m_labels = std::move(labels);
+    m_state[kWires] = '0';
+}
+
+void CVcdRecorder::Mark()
+{
+    if (!m_marks || m_finished || !m_open)
+        return;
+    const std::uint64_t time = UnitsOf(NowMicros());
+    if (!m_started)
+        WriteStart(time);  // a mark before the first cycle: the values begin here, pins not yet read
+    Change(kWires, m_state[kWires] == '1' ? '0' : '1', time);
+    Commit(false);
+}
+
 bool CVcdRecorder::Failed() const { return m_file->Failed(); }
 const std::string& CVcdRecorder::Error() const { return m_file->Error(); }
 
@@ -186,12 +206,24 @@ void CVcdRecorder::WriteHeader(std::string_view description, std::string_view se
         h += " of " + PeriodText(m_cycleMicros);
     h += ": pulses shorter than the cycle may be missed\n$end\n";
     h += "$comment\n  gap is 1 where the pins were not sampled; their wires keep the last level read\n$end\n";
+    if (m_marks) {
+        // Comments go in the header only: Debian's sigrok drops a file with one among the changes.
+        h += "$comment\n  mark turns at each label, in this order:";
+        for (std::size_t i = 0; i < m_labels.size(); ++i)
+            h += "\n  " + std::to_string(i + 1) + " " + Quoted(m_labels[i]);
+        h += "\n$end\n";
+    }
     h += "$timescale\n  " + m_timescale.Text() + "\n$end\n";
     h += "$scope module pinvane $end\n";
     for (const auto& [wire, name] : {std::pair{kOpenWire, "open"}, std::pair{kGapWire, "gap"}}) {
         h += "$var wire 1 ";
         h += IdOf(wire);
         h += std::string(" ") + name + " $end\n";
+    }
+    if (m_marks) {
+        h += "$var wire 1 ";
+        h += IdOf(kWires);
+        h += " mark $end\n";
     }
     h += "$upscope $end\n";
     for (int group = 0; group < 2; ++group) {
@@ -215,7 +247,7 @@ void CVcdRecorder::WriteStart(std::uint64_t time)
 {
     m_started = true;
     std::string text = "#" + std::to_string(time) + "\n$dumpvars\n";
-    for (int wire = 0; wire < kWires; ++wire) {
+    for (int wire = 0; wire < kWires + (m_marks ? 1 : 0); ++wire) {
         text += m_state[wire];
         text += IdOf(wire);
         text += '\n';

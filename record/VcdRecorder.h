@@ -24,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CRecordFile;
 
@@ -53,6 +54,11 @@ public:
     // The pins' wire names, before the header is written (a board's net names, say); an empty
     // name keeps the pin's own (GPIOL0).
     void SetPinNames(const std::array<std::string, kPins>& names) { m_names = names; }
+    // A wire `mark` (scope pinvane) that turns at each Mark, and the labels it will carry, in
+    // their order, listed in the header; before the header is written. Without it, no wire.
+    void UseMarks(std::vector<std::string> labels);
+    // The next label's moment: the mark wire turns now.
+    void Mark();
 
     // A device was opened and its cycle starts: `open` goes to 1. `cycleMicros` is the period
     // the cycle is meant to run at (0: as fast as it goes, no gaps are marked).
@@ -100,7 +106,9 @@ private:
     bool m_timeWritten = false;  // a "#time" line went out for m_lastTime
     bool m_open = false;
     bool m_finished = false;
-    char m_state[kWires];
+    char m_state[kWires + 1];  // and the mark wire, where there is one
+    bool m_marks = false;
+    std::vector<std::string> m_labels;
     bool m_haveFrame = false;  // m_lastFrame is what the pin wires show
     PinFrame m_lastFrame{};
     std::array<std::string, kPins> m_names;

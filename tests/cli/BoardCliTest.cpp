@@ -308,7 +308,8 @@ TEST_F(BoardCli, RunAndSetRecordEveryExchangeUnderTheNetNames)
     std::filesystem::create_directories(boards);
     const std::string board = "--board=" + Write("loop.toml", kLoopbackBoard);
     const std::string vcd = (boards / "run.vcd").string();
-    const Result run = Run({board, "run", "--vcd", vcd, "-"}, "set SDA=0\nwait 5ms\nset SDA=1\nwait 5ms\nset SDA=0\n");
+    const Result run =
+        Run({board, "run", "--vcd", vcd, "-"}, "mark low\nset SDA=0\nwait 5ms\nmark high\nset SDA=1\nwait 5ms\nset SDA=0\n");
     EXPECT_EQ(run.status, 0) << run.err;
     VcdFile file = ReadVcd(vcd);
     ASSERT_EQ(file.error, "");
@@ -317,6 +318,12 @@ TEST_F(BoardCli, RunAndSetRecordEveryExchangeUnderTheNetNames)
     for (const auto& [time, value] : file.changes.at("SDA_H1"))
         levels += value;
     EXPECT_EQ(levels.substr(levels.size() - 3), "010");  // the far end of the net followed each set
+    // Each mark turns the mark wire; the header lists the labels in their order.
+    std::string marks;
+    for (const auto& [time, value] : file.changes.at("mark"))
+        marks += value;
+    EXPECT_EQ(marks, "010");
+    EXPECT_EQ(file.comments.at(4), "mark turns at each label, in this order: 1 \"low\" 2 \"high\"");
 
     const Result set = Run({board, "set", "--vcd", vcd, "--hold-period=0", "RESET_N=1"});
     EXPECT_EQ(set.status, 0);
