@@ -207,3 +207,40 @@ TEST_F(CliOverUsb, AccessDeniedIsStatusFiveWithTheHintOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// Capture through libftdi1 and libusb: the emulated chip's MPSSE in clock time, a 1 kHz square
+// on GPIOL2; the .sr holds every sample and sigrok reads the wave from it.
+TEST_F(CliOverUsb, CaptureStreamsTheEmulatedChipsSamplesToASigrokSession)
+{
+    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    sim::CBoard board;
+    board.SquareWaveNanos(2, 1'000'000);
+    chip.SetBoard(0, board);
+    chip.SetTiming(0, sim::MpsseTiming{});
+    const std::string path = (std::filesystem::temp_directory_path() / ("pinvane-usb-capture-" + std::to_string(::getpid()) + ".sr")).string();
+    const Result r = Run({"capture", "--json", "--rate", "100k", "--samples", "20000", "L2", "-o", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"samples\":20000"), std::string::npos) << r.out;
+    std::string show;
+    if (std::FILE* pipe = ::popen(("sigrok-cli -i '" + path + "' -O bits:width=0 -C GPIOL2 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            show.append(buffer, n);
+        ::pclose(pipe);
+    }
+    std::string bits;
+    for (const char ch : show.substr(show.find("GPIOL2:") + 7))
+        if (ch == '0' || ch == '1')
+            bits += ch;
+    // Every sample, and as many more of the last level as the stalls lasted (real time here).
+    ASSERT_GE(bits.size(), 20000u) << show.substr(0, 300);
+    // Runs of 50 samples: 0.5 ms at 100 k samples/s.
+    EXPECT_NE(bits.find(std::string(50, '1')), std::string::npos);
+    EXPECT_NE(bits.find(std::string(50, '0')), std::string::npos);
+    std::filesystem::remove(path);
+    EXPECT_EQ(chip.Outputs(0), 0u) << "capture drives nothing";
+}
+
+}  // namespace

@@ -207,6 +207,12 @@ void CEmulatedFtdi::SetBoard(int interface, const sim::CBoard& board)
     m_interfaces.at(static_cast<std::size_t>(interface)).port.Board() = board;
 }
 
+void CEmulatedFtdi::SetTiming(int interface, const sim::MpsseTiming& timing)
+{
+    std::lock_guard lock(m_mutex);
+    m_interfaces.at(static_cast<std::size_t>(interface)).port.SetTiming(timing);
+}
+
 std::uint16_t CEmulatedFtdi::DrivenLevels(int interface) const
 {
     std::lock_guard lock(m_mutex);

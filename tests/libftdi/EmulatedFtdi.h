@@ -75,6 +75,8 @@ public:
     std::uint16_t DrivenLevels(int interface) const;
     // The board around the interface's pins, in place of the loopback it starts with.
     void SetBoard(int interface, const sim::CBoard& board);
+    // The interface's MPSSE runs in clock time (the steady clock, as the emulator's thread).
+    void SetTiming(int interface, const sim::MpsseTiming& timing);
 
 private:
     struct Interface {
