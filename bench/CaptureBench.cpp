@@ -82,8 +82,9 @@ void Capture(benchmark::State& state, std::uint64_t samples, const char* file, s
         std::unique_ptr<CCaptureFile> out;
         const std::string path = (std::filesystem::temp_directory_path() / file).string();
         if (*file != '\0') {
-            out = CCaptureFile::Create(path, {"Bench capture", "B1", "sim", {0, 1, 2, 3, 8, 9, 10, 11}, {"a", "b", "c", "d", "e", "f", "g", "h"}, plan},
-                                       std::nullopt, error);
+            out = CCaptureFile::Create(
+                path, {"Bench capture", "B1", "sim", {0, 1, 2, 3, 8, 9, 10, 11}, {"a", "b", "c", "d", "e", "f", "g", "h"}, plan},
+                std::nullopt, error);
             if (!out) {
                 state.SkipWithError(error.c_str());
                 return;

@@ -219,7 +219,8 @@ TEST_F(CliOverUsb, CaptureStreamsTheEmulatedChipsSamplesToASigrokSession)
     board.SquareWaveNanos(2, 1'000'000);
     chip.SetBoard(0, board);
     chip.SetTiming(0, sim::MpsseTiming{});
-    const std::string path = (std::filesystem::temp_directory_path() / ("pinvane-usb-capture-" + std::to_string(::getpid()) + ".sr")).string();
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("pinvane-usb-capture-" + std::to_string(::getpid()) + ".sr")).string();
     const Result r = Run({"capture", "--json", "--rate", "100k", "--samples", "20000", "L2", "-o", path});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"samples\":20000"), std::string::npos) << r.out;
