@@ -110,15 +110,19 @@ std::string DisplayProblem(const EnvLookup& env)
         return {};  // offscreen, vnc, eglfs...: no display server to reach
     const bool namedX = wantsX && !x.empty();
     const bool namedWayland = wantsWayland && !wayland.empty();
-    if (!namedX && !namedWayland)
-        return "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    // A platform the user chose is the one that failed: name it, and only its variable.
+    if (!namedX && !namedWayland) {
+        if (platform.empty())
+            return "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+        return "no display for QT_QPA_PLATFORM=" + platform + " (" + (wantsX ? "DISPLAY" : "WAYLAND_DISPLAY") + " is unset)";
+    }
     if (namedX && XDisplayReachable(x))
         return {};
     if (namedWayland && WaylandReachable(env, wayland))
         return {};
-    std::string named;
+    std::string named = platform.empty() ? "" : "QT_QPA_PLATFORM=" + platform;
     if (namedX)
-        named = "DISPLAY=" + x;
+        named += (named.empty() ? "" : ", ") + std::string("DISPLAY=") + x;
     if (namedWayland)
         named += (named.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
     return "cannot open the display (" + named + ")";

@@ -26,6 +26,8 @@ class IFtOpenDenial {
 public:
     // Whether the latest FT_OpenEx failed because this user may not open the device.
     virtual bool LastOpenDenied() const = 0;
+    // How to grant the access, in lines for a person to follow; empty where there is nothing to say.
+    virtual std::string AccessHowTo() const { return {}; }
 
 protected:
     ~IFtOpenDenial() = default;

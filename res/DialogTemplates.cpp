@@ -41,8 +41,9 @@ DialogTemplate MainDialog()
     c.push_back({ControlKind::Text, IDC_STATIC, "Device Name :", kGroup, 72, 24, 78, 8});
     c.push_back({ControlKind::ComboBox, IDC_DEVICE_COMBO, "", style::kDropDownList | style::kSort | style::kVScroll | kTabStop,
                  72, 36, 78, 66, 0, "Device Name"});
-    // Empty unless no device is attached; it fits under the list inside the group box.
-    c.push_back({ControlKind::Text, IDC_DEVICE_STATUS, "", style::kNoPrefix, 72, 50, 86, 8, 0, "Device list status"});
+    // What the list cannot show (no device, access denied, ...); one line under the buttons and
+    // the list, inside the group box.
+    c.push_back({ControlKind::Text, IDC_DEVICE_STATUS, "", style::kNoPrefix, 12, 50, 146, 8, 0, "Device list status"});
     c.push_back({ControlKind::GroupBox, IDC_STATIC, "Device", 0, 6, 6, 156, 54});
     AddPinGroup(c, "GPIOL", 12, 36, 60, IDC_GPIOL_DIR0, IDC_GPIOL_DATA0);
     c.push_back({ControlKind::GroupBox, IDC_STATIC, "GPIOL", 0, 6, 66, 78, 126});

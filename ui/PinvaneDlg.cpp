@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "DeviceEntries.h"
 #include "driver/Clock.h"
+#include "driver/FtDriver.h"
 #include "driver/FtException.h"
 #include "driver/MessageBox.h"
 #include "mpsse/BringUpMpsse.h"
@@ -63,7 +64,7 @@ bool CPinvaneDlg::OnInitDialog()
         if (!about.empty())
             window->AppendSystemMenuItem(IDM_ABOUTBOX, about);
         // Lists the devices again while none is open (F5 as well).
-        window->AppendSystemMenuItem(IDM_RESCAN, "Rescan devices\tF5");
+        window->AppendSystemMenuItem(IDM_RESCAN, "&Rescan devices\tF5");
     }
 
     SetIcon(m_hIcon, true);
@@ -120,6 +121,25 @@ int CPinvaneDlg::ItemOf(const Chosen& chosen)
     return -1;
 }
 
+void CPinvaneDlg::OnRefresh()
+{
+    if (ListMustWait()) {
+        RescanDevices();
+        return;
+    }
+    // F5 that finds what was there says so, so that the key is seen to have worked.
+    std::vector<std::pair<std::string, std::string>> before;
+    for (int k = 0; k < kDeviceCount && m_devices[k].nIndex != -1; ++k)
+        before.emplace_back(m_devices[k].szDescription, m_devices[k].szSerialNumber);
+    const std::uint32_t attachedBefore = m_attached;
+    RescanDevices();
+    std::vector<std::pair<std::string, std::string>> after;
+    for (int k = 0; k < kDeviceCount && m_devices[k].nIndex != -1; ++k)
+        after.emplace_back(m_devices[k].szDescription, m_devices[k].szSerialNumber);
+    m_noChange = before == after && attachedBefore == m_attached;
+    ShowListStatus();
+}
+
 void CPinvaneDlg::RescanDevices()
 {
     if (ListMustWait()) {
@@ -163,19 +183,30 @@ void CPinvaneDlg::OnControlNotify(int id, unsigned code)
     }
 }
 
+const char* const CPinvaneDlg::kNoDeviceLine = "No device found. Plug one in, check the cable, press F5; no access? F1.";
+const char* const CPinvaneDlg::kAccessDeniedLine = "Access to the device was denied: F1 says how to fix it.";
+const char* const CPinvaneDlg::kNoChangeLine = "F5: no change in the attached devices.";
+
 void CPinvaneDlg::ShowListStatus()
 {
     std::string line;
     if (m_cbDevice.GetCount() == 0)
-        line = "No device found.";
+        line = kNoDeviceLine;
+    else if (m_accessDenied)
+        line = kAccessDeniedLine;
     else if (m_gone)
         line = "Unplugged: " + m_gone->description + (m_gone->serial.empty() ? "" : " (" + m_gone->serial + ")") +
                ". Choose a device.";
+    else if (m_attached > kDeviceCount)
+        line = std::to_string(m_attached) + " devices attached; the list shows the first " + std::to_string(kDeviceCount) + ".";
+    else if (m_noChange)
+        line = kNoChangeLine;
     SetDlgItemText(IDC_DEVICE_STATUS, line);
 }
 
 void CPinvaneDlg::ListIntoTable()
 {
+    m_noChange = false;
     // A failing enumeration is reported once; the entries read before it are whole and are listed.
     m_attached = 0;
     try {
@@ -187,6 +218,10 @@ void CPinvaneDlg::ListIntoTable()
     for (int k = 0; k < kDeviceCount; ++k)
         m_details[k] = m_devices[k].nIndex != -1 ? ListedDetailsOf(m_devices[k].nIndex) : FtListedDetails{};
     const std::vector<FtOpenName> names = OpenNamesFor(m_devices, kDeviceCount, m_attached <= kDeviceCount);
+    // A device this user may not open is told on the line, whether or not Open was tried.
+    m_accessDenied = false;
+    for (int k = 0; k < kDeviceCount; ++k)
+        m_accessDenied = m_accessDenied || m_details[k].openable == std::optional<bool>(false);
     for (int k = 0; k < kDeviceCount; ++k)
         m_openNames[k] = k < static_cast<int>(names.size()) ? names[k] : FtOpenName{};
 }
@@ -271,6 +306,7 @@ void CPinvaneDlg::OnOpenButton()
                 try {
                     // By description; by serial number or location where that does not single it out.
                     BringUpMpsse(m_device, name);
+                    m_accessDenied = false;
                     const std::int32_t synced = m_fastExchange ? SyncMpsseFast(m_device, mpsse::kSyncTimeoutMs)
                                                                : SyncMpsse(m_device, mpsse::kSyncTimeoutMs);
                     if (synced != 0) {
@@ -285,6 +321,12 @@ void CPinvaneDlg::OnOpenButton()
                 } catch (CFtException* raised) {
                     const std::unique_ptr<CFtException> e(raised);
                     EndWaitCursor();
+                    // Said on the line as well: from the desktop menu no terminal shows the hint.
+                    const auto* denial = dynamic_cast<const IFtOpenDenial*>(&FtDriver());
+                    if (e->m_function == "FT_OpenEx" && denial != nullptr && denial->LastOpenDenied()) {
+                        m_accessDenied = true;
+                        ShowListStatus();
+                    }
                     e->ReportError(kMessageBoxOk);
                 }
             }
@@ -381,7 +423,7 @@ void CPinvaneDlg::OnSysCommand(unsigned id, std::intptr_t param)
         CAboutDlg about;
         about.DoModal();
     } else if ((id & 0xFFF0u) == IDM_RESCAN) {
-        RescanDevices();
+        OnRefresh();
     } else {
         CDialog::OnSysCommand(id, param);
     }

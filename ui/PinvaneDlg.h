@@ -30,7 +30,8 @@ public:
     void OnCommand(int id) override;
     void OnSysCommand(unsigned id, std::intptr_t param) override;
     void OnTimer(std::uintptr_t id) override;
-    void OnRefresh() override { RescanDevices(); }
+    // F5 and the window menu: lists again, and says so on the line when nothing has changed.
+    void OnRefresh() override;
     void OnControlNotify(int id, unsigned code) override;
 
     // Lists the devices again and refills the list, keeping the selected device where it is
@@ -45,6 +46,10 @@ public:
     void UseFastExchange(bool fast) { m_fastExchange = fast; }
 
     static constexpr int kDeviceCount = 16;
+    // The line under the list.
+    static const char* const kNoDeviceLine;
+    static const char* const kAccessDeniedLine;
+    static const char* const kNoChangeLine;
     static constexpr int kCycleTimer = 1;
     static constexpr unsigned kCyclePeriodMs = 50;
 
@@ -89,6 +94,8 @@ private:
     bool m_devicesChanged = false;  // while the list must wait: rescan once it need not
     bool m_opening = false;         // inside OnOpenButton
     bool m_reporting = false;       // a failure of the open device is being shown
+    bool m_accessDenied = false;    // the latest listing or Open found a device this user may not open
+    bool m_noChange = false;        // F5 found the devices it had
     // The selected device has gone: nothing is selected and Open waits until the user picks
     // one, or until this one comes back.
     std::optional<Chosen> m_gone;

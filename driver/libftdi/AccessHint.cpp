@@ -13,6 +13,14 @@ std::string UdevRulesDirectory() { return PINVANE_UDEV_RULES_PATH; }
 
 std::string AccessDeniedHint(const std::string& what, const std::string& detail)
 {
+    std::string text = PrintableText(what) + ": access to the USB device denied";
+    if (!detail.empty())
+        text += " (" + PrintableText(detail) + ")";
+    return text + ".\n" + AccessFixSteps();
+}
+
+std::string AccessFixSteps()
+{
     constexpr const char* kRule = "70-pinvane.rules";
     constexpr const char* kPackaged = "/usr/lib/udev/rules.d";
     const std::string built = UdevRulesDirectory();
@@ -20,10 +28,7 @@ std::string AccessDeniedHint(const std::string& what, const std::string& detail)
     const bool atBuilt = std::filesystem::exists(built + "/" + kRule, ignored);
     const bool atPackaged = std::filesystem::exists(std::string(kPackaged) + "/" + kRule, ignored);
 
-    std::string text = PrintableText(what) + ": access to the USB device denied";
-    if (!detail.empty())
-        text += " (" + PrintableText(detail) + ")";
-    text += ".\n  The udev rule " + std::string(kRule) + " grants access to FTDI devices. ";
+    std::string text = "  The udev rule " + std::string(kRule) + " grants access to FTDI devices. ";
     if (atBuilt || atPackaged) {
         text += "It is installed as\n      " + (atBuilt ? built : std::string(kPackaged)) + "/" + kRule + "\n";
     } else {

@@ -14,5 +14,8 @@ std::string UdevRulesDirectory();
 // installed, or where this build and the package would install it.
 std::string AccessDeniedHint(const std::string& what, const std::string& detail);
 
+// The fix alone: where the udev rule is or how to install it, and how to make it take effect.
+std::string AccessFixSteps();
+
 // Tells AccessDeniedHint through the program's notices (driver/Notice.h).
 void PrintAccessDeniedHint(const std::string& what, const std::string& detail);

@@ -1,5 +1,6 @@
 #include "LibFtdiDriver.h"
 
+#include "AccessHint.h"
 #include "CreateLibFtdiDriver.h"
 #include "DeviceEnumeration.h"
 #include "UsbHotplugWatch.h"
@@ -226,6 +227,8 @@ bool CLibFtdiDriver::ListedDetails(std::uint32_t index, FtListedDetails& details
     details = m_listed[index].details;
     return true;
 }
+
+std::string CLibFtdiDriver::AccessHowTo() const { return AccessFixSteps(); }
 
 std::unique_ptr<IDeviceWatch> CLibFtdiDriver::CreateDeviceWatch()
 {

@@ -29,6 +29,7 @@ public:
 
     bool ListedDetails(std::uint32_t index, FtListedDetails& details) override;
     bool LastOpenDenied() const override { return m_lastOpenDenied; }
+    std::string AccessHowTo() const override;
 
     // USB hot-plug events where libusb has them; else a listing every few seconds.
     std::unique_ptr<IDeviceWatch> CreateDeviceWatch() override;
@@ -54,7 +55,7 @@ private:
 
     std::map<std::uintptr_t, std::unique_ptr<CLibFtdiChannel>> m_channels;
     std::uintptr_t m_nextHandle = 1;
-    std::vector<Listed> m_listed;  // the texts of the last count request
+    std::vector<Listed> m_listed;       // the texts of the last count request
     std::vector<Location> m_locations;  // location id k+1 names entry k
     bool m_listedOnce = false;
     bool m_lastOpenDenied = false;

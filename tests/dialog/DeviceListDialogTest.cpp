@@ -3,11 +3,16 @@
 // as it was, and a refill waits while the list is dropped down.
 #include "DialogFixture.h"
 #include "sim/Bench.h"
+#include "tests/support/RecordingDriver.h"
+#include "tests/support/ScratchPath.h"
 #include "ui/DeviceEntries.h"
+#include "ui/HelpFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -184,6 +189,69 @@ TEST_F(DeviceListDialog, TwinRowsOnTheSimulatedChipCanBeToldApartByTheKeyboard)
     ASSERT_TRUE(m_window->Select(IDC_DEVICE_COMBO, "Twin  [location 0x2]"));
     m_window->Click(IDC_OPEN_BUTTON);
     EXPECT_TRUE(m_sim->Device(1).IsOpen());
+}
+
+// What the line under the list says where the list alone cannot.
+TEST(DeviceListLine, SaysWhatTheListCannot)
+{
+    CVirtualClock clock;
+    CScopedClock useClock(clock);
+    CCapturingMessageBox box;
+    CScopedMessageBox useBox(box);
+    CFakeWindowPlatform platform;
+    CRecordingDriver driver;
+    CScopedFtDriver useDriver(driver);
+    for (int i = 0; i < 17; ++i)
+        driver.devices.emplace_back("Board " + std::to_string(i), "S" + std::to_string(i));
+    CPinvaneDlg dlg;
+    CFakeWindow window(*FindDialogTemplate(IDD_PINVANE_DIALOG), dlg);
+    window.Initialize();
+    EXPECT_EQ(window.Items(IDC_DEVICE_COMBO).size(), 16u);
+    EXPECT_EQ(window.Text(IDC_DEVICE_STATUS), "17 devices attached; the list shows the first 16.");
+
+    driver.devices.resize(2);
+    dlg.OnRefresh();
+    EXPECT_EQ(window.Text(IDC_DEVICE_STATUS), "");
+    dlg.OnRefresh();  // nothing has changed: F5 says so
+    EXPECT_EQ(window.Text(IDC_DEVICE_STATUS), CPinvaneDlg::kNoChangeLine);
+    driver.devices.clear();
+    dlg.OnRefresh();
+    EXPECT_EQ(window.Text(IDC_DEVICE_STATUS), CPinvaneDlg::kNoDeviceLine);
+    EXPECT_TRUE(box.shown.empty());
+}
+
+// F1 names the guide and the manual page that are there: a build tree's own, or the installed ones.
+TEST(HelpFiles, NameWhatExistsForTheWayTheProgramWasStarted)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = ScratchPath("pinvane-help");
+    const fs::path source = root / "src";
+    const fs::path build = root / "build";
+    fs::create_directories(source);
+    fs::create_directories(build / "bin");
+    fs::create_directories(build / "generated");
+    fs::create_directories(root / "doc");
+    std::ofstream(source / "README.md") << "guide";
+    std::ofstream(build / "generated" / "pinvane.1") << ".TH";
+    std::ofstream(build / "CMakeCache.txt") << "FOO:BOOL=ON\nCMAKE_HOME_DIRECTORY:INTERNAL=" << source.string() << "\n";
+    std::ofstream(root / "doc" / "README.md") << "installed guide";
+    std::ofstream(root / "pinvane.1.gz") << "page";
+    const std::vector<std::string> guides{(root / "nowhere" / "README.md").string(), (root / "doc" / "README.md").string()};
+    const std::vector<std::string> pages{(root / "pinvane.1.gz").string()};
+
+    const HelpFiles fromBuild = FindHelpFiles((build / "bin").string(), guides, pages);
+    EXPECT_EQ(fromBuild.guide, (source / "README.md").string());
+    EXPECT_EQ(fromBuild.manual, "man -l " + (build / "generated" / "pinvane.1").string());
+
+    fs::create_directories(root / "usr" / "bin");
+    const HelpFiles installed = FindHelpFiles((root / "usr" / "bin").string(), guides, pages);
+    EXPECT_EQ(installed.guide, (root / "doc" / "README.md").string());
+    EXPECT_EQ(installed.manual, "man pinvane");
+
+    const HelpFiles nothing = FindHelpFiles((root / "usr" / "bin").string(), {guides.front()}, {});
+    EXPECT_EQ(nothing.guide, "");
+    EXPECT_EQ(nothing.manual, "");
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 #include "UiTestSupport.h"
 #include "sim/Bench.h"
 #include "ui/DeviceEntries.h"
+#include "ui/qt/DropDownList.h"
+#include "ui/qt/QtPlatform.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -68,40 +72,32 @@ TEST_P(OpenFlags, EachItemOpensByWhatSinglesItOut)
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, OpenFlags,
-    ::testing::Values(IdentityCase{"Unique",
-                                   {{"Board B", "S2"}, {"Board A", "S1"}},
-                                   {1, 2},
-                                   {{"Board A", FT_OPEN_BY_DESCRIPTION}, {"Board B", FT_OPEN_BY_DESCRIPTION}},
-                                   {false, false}},
-                      IdentityCase{"SameDescription",
-                                   {{"Single RS232-HS", "FT111"}, {"Other", "X"}, {"Single RS232-HS", "FT222"}},
-                                   {},
-                                   // Equal texts keep the order they were added in.
-                                   {{"Other", FT_OPEN_BY_DESCRIPTION},
-                                    {"FT111", FT_OPEN_BY_SERIAL_NUMBER},
-                                    {"FT222", FT_OPEN_BY_SERIAL_NUMBER}},
-                                   {false, false, false}},
-                      // A serial number that another device with another description has too.
-                      IdentityCase{"SharedSerial",
-                                   {{"Twin", "S"}, {"Twin", "T"}, {"Other", "T"}},
-                                   {},
-                                   {{"Other", FT_OPEN_BY_DESCRIPTION}, {"S", FT_OPEN_BY_SERIAL_NUMBER}, {"", 0}},
-                                   {false, false, true}},
-                      IdentityCase{"BlankEepromsWhereTheDriverHasLocations",
-                                   {{"FT232H", ""}, {"FT232H", ""}},
-                                   {0x1121, 0x1122},
-                                   {{"", FT_OPEN_BY_LOCATION, 0x1121}, {"", FT_OPEN_BY_LOCATION, 0x1122}},
-                                   {false, false}},
-                      IdentityCase{"BlankEepromsWithoutLocations",
-                                   {{"FT232H", ""}, {"FT232H", ""}},
-                                   {},
-                                   {{"", 0}, {"", 0}},
-                                   {true, true}},
-                      IdentityCase{"LocationsTheDriverGivesTwice",
-                                   {{"FT232H", ""}, {"FT232H", ""}},
-                                   {7, 7},
-                                   {{"", 0}, {"", 0}},
-                                   {true, true}}),
+    ::testing::Values(
+        IdentityCase{"Unique",
+                     {{"Board B", "S2"}, {"Board A", "S1"}},
+                     {1, 2},
+                     {{"Board A", FT_OPEN_BY_DESCRIPTION}, {"Board B", FT_OPEN_BY_DESCRIPTION}},
+                     {false, false}},
+        IdentityCase{
+            "SameDescription",
+            {{"Single RS232-HS", "FT111"}, {"Other", "X"}, {"Single RS232-HS", "FT222"}},
+            {},
+            // Equal texts keep the order they were added in.
+            {{"Other", FT_OPEN_BY_DESCRIPTION}, {"FT111", FT_OPEN_BY_SERIAL_NUMBER}, {"FT222", FT_OPEN_BY_SERIAL_NUMBER}},
+            {false, false, false}},
+        // A serial number that another device with another description has too.
+        IdentityCase{"SharedSerial",
+                     {{"Twin", "S"}, {"Twin", "T"}, {"Other", "T"}},
+                     {},
+                     {{"Other", FT_OPEN_BY_DESCRIPTION}, {"S", FT_OPEN_BY_SERIAL_NUMBER}, {"", 0}},
+                     {false, false, true}},
+        IdentityCase{"BlankEepromsWhereTheDriverHasLocations",
+                     {{"FT232H", ""}, {"FT232H", ""}},
+                     {0x1121, 0x1122},
+                     {{"", FT_OPEN_BY_LOCATION, 0x1121}, {"", FT_OPEN_BY_LOCATION, 0x1122}},
+                     {false, false}},
+        IdentityCase{"BlankEepromsWithoutLocations", {{"FT232H", ""}, {"FT232H", ""}}, {}, {{"", 0}, {"", 0}}, {true, true}},
+        IdentityCase{"LocationsTheDriverGivesTwice", {{"FT232H", ""}, {"FT232H", ""}}, {7, 7}, {{"", 0}, {"", 0}}, {true, true}}),
     [](const ::testing::TestParamInfo<IdentityCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceIdentity, TooltipsAndTheAccessibleTextTellTheWholeDescription)
@@ -127,6 +123,37 @@ TEST_F(DeviceIdentity, TooltipsAndTheAccessibleTextTellTheWholeDescription)
     const int textWidth = Combo()->fontMetrics().horizontalAdvance(QString::fromStdString(longName));
     EXPECT_LT(Combo()->width(), textWidth) << "the case needs a text wider than the box";
     EXPECT_GE(Combo()->view()->minimumWidth(), textWidth);
+
+    // The closed box cuts a long name in its middle, so that its start and its end both show.
+    const QString shown = dynamic_cast<CDropDownList*>(Combo())->ShownText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith("Pinvane")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("bench")) << shown.toStdString();
+}
+
+// A driver failure's message is one line: laid out whole, never broken before its " :".
+TEST(MessageBoxLayout, AOneLineMessageIsNotWrapped)
+{
+    bool wrapped = true;
+    QString text;
+    CModalStep step([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr)
+            return false;
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            // Whole: the label is as wide as its text on one line.
+            wrapped = label->width() < label->fontMetrics().horizontalAdvance(label->text());
+            text = label->text();
+        }
+        box->accept();
+        return true;
+    });
+    CQtMessageBox messages;
+    const std::string failure = "FT_GetQueueStatus (no answer to 0x81 within 200 ms) : FT_OTHER_ERROR (Sta=18)";
+    messages.Show(failure, 0);
+    EXPECT_TRUE(step.Done());
+    EXPECT_FALSE(wrapped);
+    EXPECT_EQ(text.toStdString(), failure);
 }
 
 TEST(DeviceIdentityOnSim, TwoBoardsOfOneKindEachOpenTheirOwnChip)

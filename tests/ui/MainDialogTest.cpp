@@ -327,7 +327,7 @@ TEST_P(SystemMenu, HoldsTheAboutItemOnlyForANonEmptyStringAndTheRescanItem)
     for (const AddedMenuItem& item : AddedSystemMenuItems(*m_window)) {
         items.push_back(item.text);
         if (item.text != "-") {
-            EXPECT_EQ(item.command, item.text.startsWith("Rescan") ? IDM_RESCAN : IDM_ABOUTBOX) << item.text.toStdString();
+            EXPECT_EQ(item.command, item.text.startsWith("&Rescan") ? IDM_RESCAN : IDM_ABOUTBOX) << item.text.toStdString();
         }
     }
     EXPECT_EQ(items, GetParam().items);
@@ -335,11 +335,11 @@ TEST_P(SystemMenu, HoldsTheAboutItemOnlyForANonEmptyStringAndTheRescanItem)
 
 INSTANTIATE_TEST_SUITE_P(
     String101, SystemMenu,
-    ::testing::Values(MenuCase{"Program", nullptr, {"-", "バージョン情報 Pinvane(&A)...", "Rescan devices\tF5"}},
+    ::testing::Values(MenuCase{"Program", nullptr, {"-", "バージョン情報 Pinvane(&A)...", "&Rescan devices\tF5"}},
                       MenuCase{"Other",
                                [](int id) { return id == IDS_ABOUTBOX ? std::string("About") : std::string(); },
-                               {"-", "About", "Rescan devices\tF5"}},
-                      MenuCase{"Empty", [](int) { return std::string(); }, {"-", "Rescan devices\tF5"}}),
+                               {"-", "About", "&Rescan devices\tF5"}},
+                      MenuCase{"Empty", [](int) { return std::string(); }, {"-", "&Rescan devices\tF5"}}),
     [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

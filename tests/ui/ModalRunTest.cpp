@@ -12,6 +12,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 CQtDialogWindow* WindowWithTemplate(QWidget* widget, int templateId)
@@ -316,11 +318,17 @@ TEST_F(ModalRun, F1WithTheApplicationsHelpShowsOneNotice)
     ASSERT_EQ(answerer.boxes.size(), 1u);
     EXPECT_EQ(answerer.boxes[0].text, CQtPlatform::HelpNotice("/opt/pv/Pinvane.HLP", 0x20066));
     const QString& text = answerer.boxes[0].text;
+    // The test program runs from the build tree: the notice names the source's guide and the
+    // build's manual page, both there.
+    const HelpFiles help = CQtPlatform::Help();
+    EXPECT_TRUE(std::filesystem::is_regular_file(help.guide)) << help.guide;
 #ifdef Q_OS_WIN
     const QStringList needed{CQtPlatform::UserGuidePath(), QStringLiteral("system menu"), QStringLiteral("Alt+Space")};
 #else
-    const QStringList needed{CQtPlatform::UserGuidePath(),  QStringLiteral("man pinvane"), QStringLiteral("context menu"),
-                             QStringLiteral("right click"), QStringLiteral("Menu key"),    QStringLiteral("Shift+F10")};
+    ASSERT_TRUE(help.manual.starts_with("man -l ")) << help.manual;
+    EXPECT_TRUE(std::filesystem::is_regular_file(help.manual.substr(7))) << help.manual;
+    const QStringList needed{CQtPlatform::UserGuidePath(),  QString::fromStdString(help.manual), QStringLiteral("context menu"),
+                             QStringLiteral("right click"), QStringLiteral("Menu key"),          QStringLiteral("Shift+F10")};
 #endif
     for (const QString& part : needed)
         EXPECT_TRUE(text.contains(part)) << text.toStdString() << " lacks " << part.toStdString();

@@ -56,7 +56,7 @@ TEST_F(Rescan, TheWindowMenuItemDoesWhatF5Does)
     m_driver.devices = {{"First", "1"}};
     Show();
     m_driver.devices = {{"First", "1"}, {"Second", "2"}};
-    ChooseSystemMenuItem(*m_window, "Rescan devices\tF5");
+    ChooseSystemMenuItem(*m_window, "&Rescan devices\tF5");
     EXPECT_EQ(Items(), (QStringList{"First", "Second"}));
     EXPECT_EQ(Combo()->currentIndex(), 0);
 }
@@ -91,7 +91,7 @@ TEST_F(Rescan, NothingIsListedAgainWhileADeviceIsOpen)
 TEST_F(Rescan, AnEmptyListSaysSoUnderItUntilADeviceComes)
 {
     Show();
-    EXPECT_EQ(Status(), "No device found.");
+    EXPECT_EQ(Status(), CPinvaneDlg::kNoDeviceLine);
     EXPECT_TRUE(m_window->Control(IDC_DEVICE_STATUS)->isVisible());
 
     m_driver.devices = {{"Plugged in", "P1"}};
@@ -102,7 +102,7 @@ TEST_F(Rescan, AnEmptyListSaysSoUnderItUntilADeviceComes)
     // It leaves again: the list is emptied, nothing is selected, and Open does nothing.
     m_driver.devices.clear();
     PressF5();
-    EXPECT_EQ(Status(), "No device found.");
+    EXPECT_EQ(Status(), CPinvaneDlg::kNoDeviceLine);
     EXPECT_EQ(Combo()->count(), 0);
     EXPECT_EQ(Combo()->currentIndex(), -1);
     m_driver.calls.clear();

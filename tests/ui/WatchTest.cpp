@@ -83,7 +83,7 @@ TEST_F(Watch, TheListFollowsPlugEventsAndKeepsTheSelection)
     // The last one leaves: the line under the list says so.
     m_clock.AdvanceMs(4000);
     ASSERT_TRUE(WaitForCount(0));
-    EXPECT_EQ(Status(), "No device found.");
+    EXPECT_EQ(Status(), CPinvaneDlg::kNoDeviceLine);
     EXPECT_EQ(Combo()->currentIndex(), -1);
 }
 

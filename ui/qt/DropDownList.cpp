@@ -1,6 +1,8 @@
 #include "DropDownList.h"
 
 #include <QMetaObject>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 void CDropDownList::showPopup()
 {
@@ -18,4 +20,23 @@ void CDropDownList::hidePopup()
     if (m_closed)
         QMetaObject::invokeMethod(
             this, [this] { m_closed(); }, Qt::QueuedConnection);
+}
+
+void CDropDownList::paintEvent(QPaintEvent* event)
+{
+    (void)event;
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = ShownText();
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+QString CDropDownList::ShownText() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, field.width());
 }

@@ -9,11 +9,17 @@ public:
     explicit CDropDownList(QWidget* parent) : QComboBox(parent) {}
 
     bool IsDroppedDown() const { return m_droppedDown; }
+    // The selected item's text as the closed box shows it.
+    QString ShownText() const;
     // Called once the list has closed, after the event that closed it has been handled.
     void OnClosed(std::function<void()> closed) { m_closed = std::move(closed); }
 
     void showPopup() override;
     void hidePopup() override;
+
+protected:
+    // A text wider than the closed box loses its middle, not its end (the tooltip has it whole).
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_droppedDown = false;

@@ -3,16 +3,23 @@
 #include "QtDialogWindow.h"
 #include "ResourceIcon.h"
 #include "SystemMenu.h"
+#include "driver/FtDriver.h"
+#include "driver/ListedDetails.h"
 #include "res/Resource.h"
 #include "ui/Dialog.h"
 #include "ui/WinApp.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 
 #ifndef PINVANE_USER_GUIDE
 #define PINVANE_USER_GUIDE "README.md"
+#endif
+#ifndef PINVANE_MAN_PAGE
+#define PINVANE_MAN_PAGE ""
 #endif
 
 // The icon's resource file is linked from a static library: register it by name.
@@ -45,27 +52,41 @@ void CQtPlatform::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
 
 IconHandle CQtPlatform::LoadAppIcon(int id) { return ResourceIcon(id).isNull() ? 0 : id; }
 
-QString CQtPlatform::UserGuidePath()
+HelpFiles CQtPlatform::Help()
 {
-    // A package installs under /usr whatever prefix the program was built with.
-    const QString built = QStringLiteral(PINVANE_USER_GUIDE);
-    const QString packaged = QStringLiteral("/usr/share/doc/pinvane/README.md");
-    if (!QFileInfo::exists(built) && QFileInfo::exists(packaged))
-        return packaged;
-    return built;
+    // A package installs under /usr whatever prefix the program was built with; the Windows
+    // zip keeps the guide beside the program.
+    const std::string programDir = QCoreApplication::applicationDirPath().toStdString();
+    std::vector<std::string> guides{PINVANE_USER_GUIDE, "/usr/share/doc/pinvane/README.md"};
+    if (!QFileInfo(QStringLiteral(PINVANE_USER_GUIDE)).isAbsolute())
+        guides.front() = programDir + "/" + PINVANE_USER_GUIDE;
+    std::vector<std::string> manPages{"/usr/share/man/man1/pinvane.1.gz"};
+    if (*PINVANE_MAN_PAGE != '\0')
+        manPages.insert(manPages.begin(), PINVANE_MAN_PAGE);
+    return FindHelpFiles(programDir, guides, manPages);
 }
+
+QString CQtPlatform::UserGuidePath() { return QString::fromStdString(Help().guide); }
 
 QString CQtPlatform::HelpNotice(const std::string& helpFile, unsigned topic)
 {
     // The request names a topic of a Windows help file, which nothing here can show: point at
-    // what is installed instead.
+    // what is there instead.
     (void)helpFile;
     (void)topic;
-    QString text = QStringLiteral("Pinvane has no help viewer.\n\nThe user guide: %1\n").arg(UserGuidePath());
-#ifndef Q_OS_WIN
-    text += QStringLiteral("The manual page: man pinvane\n");
-#endif
+    const HelpFiles help = Help();
+    QString text = QStringLiteral("Pinvane has no help viewer.\n\n");
+    text += help.guide.empty() ? QStringLiteral("The user guide (README.md) is not installed.\n")
+                               : QStringLiteral("The user guide: %1\n").arg(QString::fromStdString(help.guide));
+    if (!help.manual.empty())
+        text += QStringLiteral("The manual page: %1\n").arg(QString::fromStdString(help.manual));
     text += QStringLiteral("\nThe About box is in %1.").arg(CSystemMenu::Place());
+    // Where the driver can tell how to grant access to a device, so can the help: from the
+    // desktop menu no terminal shows the driver's hint.
+    if (const auto* denial = dynamic_cast<const IFtOpenDenial*>(&FtDriver())) {
+        if (const std::string howTo = denial->AccessHowTo(); !howTo.empty())
+            text += QStringLiteral("\n\nIf access to a device is denied:\n%1").arg(QString::fromStdString(howTo));
+    }
     return text;
 }
 
@@ -84,6 +105,12 @@ int CQtMessageBox::Show(const std::string& text, unsigned type)
     QWidget* owner =
         QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : QApplication::activeWindow();
     QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), QString::fromStdString(text), QMessageBox::Ok, owner);
+    // A one-line message, such as a driver failure "CALL (what) : STATUS", is laid out whole:
+    // wrapped, it broke before its " :".
+    if (text.find('\n') == std::string::npos && text.size() <= kOneLineMessage) {
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            label->setMinimumWidth(label->fontMetrics().horizontalAdvance(box.text()) + label->fontMetrics().averageCharWidth());
+    }
     box.exec();
     return kMessageBoxResultOk;
 }

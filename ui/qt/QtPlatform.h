@@ -2,6 +2,7 @@
 // The Qt toolkit behind the dialog port: modal runs of the dialogs' windows, the wait cursor,
 // the program's icon, the help viewer and the application's message box.
 #include "driver/MessageBox.h"
+#include "ui/HelpFiles.h"
 #include "ui/WindowPort.h"
 
 #include <QString>
@@ -21,7 +22,8 @@ public:
     // The notice a help request shows: where the user guide and the manual page are, and how
     // to reach the About box.
     static QString HelpNotice(const std::string& helpFile, unsigned topic);
-    static QString UserGuidePath();
+    static QString UserGuidePath();  // empty when none is there
+    static HelpFiles Help();
 
 private:
     static QWidget* OwnerFor(const CDialog& dialog);
@@ -32,6 +34,8 @@ private:
 class CQtMessageBox final : public IMessageBox {
 public:
     int Show(const std::string& text, unsigned type) override;
+    // Messages of one line up to this long are shown unwrapped.
+    static constexpr std::size_t kOneLineMessage = 120;
 };
 
 // Installs the Qt platform and message box for as long as it lives.

@@ -2,8 +2,8 @@
 
 #include "OpaqueCheckBox.h"
 
-#include <QCheckBox>
 #include "DropDownList.h"
+#include <QCheckBox>
 
 #include <QComboBox>
 #include <QDialog>
