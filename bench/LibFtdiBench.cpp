@@ -4,6 +4,7 @@
 // argument is the latency, 16 ms as the program sets it and 1 ms, the least libftdi1 accepts.
 // The CPU time is the process's: it includes the emulator's thread that answers the USB.
 #include "UsbTestbed.h"
+#include "cli/Cli.h"
 #include "driver/FtDevice.h"
 #include "driver/FtDriver.h"
 #include "driver/FtException.h"
@@ -17,8 +18,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -116,6 +122,90 @@ void BM_BareRoundTrip_LibFtdi_EmulatedUsb(benchmark::State& state)
     });
 }
 BENCHMARK(BM_BareRoundTrip_LibFtdi_EmulatedUsb)->UseRealTime();
+
+// pinvane-cli get on the emulated FT232H, in-process: opening the device itself (listing, bring-up,
+// sync, one exchange), and through a held session (one request to the holder, which exchanges).
+int Get(CLibFtdiDriver& driver)
+{
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    return cli::RunCli({"-d", "serial:FT1", "get", "L0"}, in, out, err, &driver);
+}
+
+// Standard output of the holder on its thread: the benchmark waits for its ready line.
+class CReadyLine : public std::streambuf {
+public:
+    bool Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_ready.wait_for(lock, std::chrono::seconds(30), [this] { return m_line; });
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        const std::lock_guard lock(m_mutex);
+        if (c == '\n') {
+            m_line = true;
+            m_ready.notify_all();
+        }
+        return c;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    bool m_line = false;
+};
+
+void GetOnEmulatedUsb(benchmark::State& state, bool held)
+{
+    std::string runtime = (std::filesystem::temp_directory_path() / "pinvane-bench-XXXXXX").string();
+    if (mkdtemp(runtime.data()) == nullptr) {
+        state.SkipWithError("no runtime folder");
+        return;
+    }
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    CUsbTestbed testbed;
+    testbed.Plug(EmulatedChip::Ft232h(), {.product = "Bench loopback", .serial = "FT1"});
+    CLibFtdiDriver driver;
+    CScopedFtDriver useDriver(driver);
+    CReadyLine ready;
+    std::ostream readyStream(&ready);
+    std::ostringstream holderErr;
+    std::istringstream none;
+    std::future<int> holder;
+    if (held) {
+        holder = std::async(std::launch::async, [&] {
+            return cli::RunCli({"-d", "serial:FT1", "hold"}, none, readyStream, holderErr, &driver);
+        });
+        if (!ready.Wait()) {
+            state.SkipWithError("the holder did not start");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        if (Get(driver) != 0) {
+            state.SkipWithError("get failed");
+            break;
+        }
+    }
+    if (held) {
+        std::istringstream in;
+        std::ostringstream out;
+        cli::RunCli({"-d", "serial:FT1", "release"}, in, out, out, &driver);
+        holder.get();
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    std::filesystem::remove_all(runtime);
+}
+
+void BM_Get_DirectOpen_EmulatedUsb(benchmark::State& state) { GetOnEmulatedUsb(state, false); }
+BENCHMARK(BM_Get_DirectOpen_EmulatedUsb)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Get_HeldSession_EmulatedUsb(benchmark::State& state) { GetOnEmulatedUsb(state, true); }
+BENCHMARK(BM_Get_HeldSession_EmulatedUsb)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,16 +2,17 @@
 # Reads Google Benchmark's console output of one run with repetitions (each repetition a line of
 # its own, --benchmark_enable_random_interleaving so that the benchmarks alternate) and prints,
 # for each pair NAME=BASELINE, the ratio of their CPU times: repetition i of one to repetition i
-# of the other, least / median / largest, as a Markdown table row.
+# of the other, least / median / largest, as a Markdown table row. RATIO_TIME=real takes the
+# wall times instead (benchmarks that use real time, where waiting is the cost).
 # Usage: BENCH --benchmark_repetitions=N ... | bench/ratio-table.sh NAME=BASELINE...
 set -euo pipefail
-awk -v pairs="$*" '
+awk -v pairs="$*" -v column="$([ "${RATIO_TIME:-cpu}" = real ] && echo 2 || echo 4)" '
 function ns(value, unit) { return unit == "us" ? value * 1e3 : unit == "ms" ? value * 1e6 : unit == "s" ? value * 1e9 : value }
 function sortn(a, n,   i, j, t) { for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t } }
-$1 ~ /^BM_/ && $1 !~ /_(mean|median|stddev|cv)$/ && NF >= 6 { cpu[$1, ++count[$1]] = ns($4, $5) }
+$1 ~ /^BM_/ && $1 !~ /_(mean|median|stddev|cv)$/ && NF >= 6 { cpu[$1, ++count[$1]] = ns($column, $(column + 1)) }
 END {
   np = split(pairs, list, " ")
-  print "| Ratio of CPU times | least / median / largest (repetitions) |"
+  print "| Ratio of " (column == 2 ? "wall" : "CPU") " times | least / median / largest (repetitions) |"
   print "|---|---|"
   for (p = 1; p <= np; ++p) {
     split(list[p], pair, "=")

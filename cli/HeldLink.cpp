@@ -1,8 +1,8 @@
 #include "HeldLink.h"
 
+#include "Devices.h"
 #include "ExitStatus.h"
 #include "LineRunner.h"
-#include "Devices.h"
 #include "Session.h"
 #include "held/SessionPlace.h"
 
@@ -53,25 +53,7 @@ std::unique_ptr<CHeldLink> CHeldLink::Attach(const ListedDevice& device, COutput
         const held::Handle socket = held::Connect(place.socket, reach, error);
         if (socket != held::kNoHandle) {
             std::unique_ptr<CHeldLink> link(new CHeldLink(socket, device.serial));
-            std::string line;
-            nlohmann::json hello;
-            if (link->ReadLine(line, kHolderAnswerLimitMs))
-                hello = nlohmann::json::parse(line, nullptr, false);
-            const auto pid = held::LockOwner(place.lock);
-            if (!hello.is_object() || hello["hello"] != "pinvane-cli")
-                throw CliExit{kExitHeld, "the session holding " + serial + WithPid(pid) + " does not answer"};
-            if (hello["protocol"] != kProtocolVersion)
-                throw CliExit{kExitHeld, "the session holding " + serial + WithPid(pid) + " speaks protocol " +
-                                             hello["protocol"].dump() + "; this pinvane-cli speaks " +
-                                             std::to_string(kProtocolVersion)};
-            const auto direction = Mask(hello, "direction");
-            const auto driven = Mask(hello, "driven");
-            if (!direction || !driven)
-                throw CliExit{kExitHeld, "the session holding " + serial + WithPid(pid) + " does not say where the pins are"};
-            link->m_hello = hello;
-            link->m_pid = pid.value_or(0);
-            link->m_direction = *direction;
-            link->m_driven = *driven;
+            link->Greet(place.lock);
             return link;
         }
         // Nothing listens: a holder is starting, or the last one died and left its files.
@@ -101,6 +83,64 @@ std::unique_ptr<CHeldLink> CHeldLink::Attach(const ListedDevice& device, COutput
                                          ", which does not answer on " + PrintableText(place.socket)};
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+void CHeldLink::Greet(const std::string& lockPath)
+{
+    const std::string serial = PrintableText(m_serial);
+    std::string line;
+    nlohmann::json hello;
+    if (ReadLine(line, kHolderAnswerLimitMs))
+        hello = nlohmann::json::parse(line, nullptr, false);
+    const auto pid = held::LockOwner(lockPath);
+    if (!hello.is_object() || hello["hello"] != "pinvane-cli")
+        throw CliExit{kExitHeld, "the session holding " + serial + WithPid(pid) + " does not answer"};
+    if (hello["protocol"] != kProtocolVersion)
+        throw CliExit{kExitHeld, "the session holding " + serial + WithPid(pid) + " speaks protocol " + hello["protocol"].dump() +
+                                     "; this pinvane-cli speaks " + std::to_string(kProtocolVersion)};
+    const auto direction = Mask(hello, "direction");
+    const auto driven = Mask(hello, "driven");
+    if (!direction || !driven)
+        throw CliExit{kExitHeld, "the session holding " + serial + WithPid(pid) + " does not say where the pins are"};
+    m_hello = hello;
+    m_pid = pid.value_or(0);
+    m_direction = *direction;
+    m_driven = *driven;
+}
+
+std::unique_ptr<CHeldLink> CHeldLink::IfHeld(const std::string& serial)
+{
+    held::SessionPlace place;
+    std::string error;
+    if (!held::PlaceOf(serial, place, error))
+        return nullptr;
+    held::Reach reach = held::Reach::Failed;
+    const held::Handle socket = held::Connect(place.socket, reach, error);
+    if (socket == held::kNoHandle)
+        return nullptr;
+    std::unique_ptr<CHeldLink> link(new CHeldLink(socket, serial));
+    link->Greet(place.lock);
+    const auto device = link->m_hello.find("device");
+    if (device == link->m_hello.end() || !device->is_object() || device->value("serial", nlohmann::json()) != serial)
+        throw CliExit{kExitHeld, "the session at " + PrintableText(place.socket) + " holds another device"};
+    return link;
+}
+
+ListedDevice CHeldLink::Device() const
+{
+    const auto found = m_hello.find("device");
+    const nlohmann::json device = found != m_hello.end() && found->is_object() ? *found : nlohmann::json::object();
+    const auto text = [&](const char* key) {
+        const auto it = device.find(key);
+        return it != device.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    ListedDevice listed{};
+    listed.index = -1;
+    listed.description = text("description");
+    listed.serial = m_serial;
+    const std::string letter = text("interface");
+    listed.chip = port::ChipInfo{text("chip"), letter.size() == 1 ? letter[0] : 'A', listed.description};
+    return listed;
 }
 
 std::unique_ptr<CHeldLink> CHeldLink::Connect(const std::string& serial)

@@ -23,6 +23,12 @@ public:
     // the device is opened directly, which resets its pins. CliExit when a session holds the
     // device but does not answer (naming its process), or none does and required is true.
     static std::unique_ptr<CHeldLink> Attach(const ListedDevice& device, COutput& out, bool required);
+    // The session of the device with this serial number when one answers; null otherwise (the
+    // caller lists the devices, and Attach tells what it finds).
+    static std::unique_ptr<CHeldLink> IfHeld(const std::string& serial);
+    // The device as the session's hello describes it.
+    ListedDevice Device() const;
+
     // A connection to the holder of the device with this serial number; CliExit(4) when none.
     static std::unique_ptr<CHeldLink> Connect(const std::string& serial);
 
@@ -49,6 +55,8 @@ public:
 
 private:
     CHeldLink(held::Handle socket, std::string serial);
+    // Reads and checks the hello; CliExit(7) naming the holder when it is missing or not ours.
+    void Greet(const std::string& lockPath);
     bool ReadLine(std::string& line, int limitMs);
     [[noreturn]] void Broken(const std::string& why) const;
 

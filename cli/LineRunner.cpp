@@ -130,7 +130,11 @@ nlohmann::json Hello(const ListedDevice& device, const std::string& mode, const 
     return {{"hello", "pinvane-cli"},
             {"protocol", kProtocolVersion},
             {"mode", mode},
-            {"device", {{"description", device.description}, {"serial", device.serial}, {"chip", device.chip.type}}},
+            {"device",
+             {{"description", device.description},
+              {"serial", device.serial},
+              {"chip", device.chip.type},
+              {"interface", std::string(1, device.chip.interfaceLetter)}}},
             {"direction", channel.direction},
             {"driven", channel.driven}};
 }

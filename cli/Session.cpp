@@ -137,10 +137,22 @@ std::string UserBoardFolder()
     return (base / "pinvane" / "boards").string();
 }
 
+CSession::CSession(const Options& options, COutput& output, std::istream& input) : options(options), out(output), in(input) {}
+
+CSession::~CSession() = default;
+
 const ListedDevice& CSession::Device()
 {
     if (m_chosen)
         return *m_chosen;
+    // serial:TEXT of a held device: the session says what the device is, and nothing is listed.
+    const auto spec = options.Text("device");
+    if (spec && spec->starts_with("serial:") && !options.Text("board") && options.verb != "hold" && options.verb != "detect") {
+        if ((m_held = CHeldLink::IfHeld(spec->substr(7)))) {
+            m_chosen = m_held->Device();
+            return *m_chosen;
+        }
+    }
     m_devices = ListAll();
     std::optional<board::Board> given;
     if (options.Text("board")) {
@@ -233,6 +245,8 @@ const CPinNamer& CSession::Names()
 
 CPinChannel CSession::Open()
 {
+    if (m_held)
+        return CPinChannel(std::move(m_held));
     if (auto link = CHeldLink::Attach(Device(), out, options.Has("session")))
         return CPinChannel(std::move(link));
     return OpenDirect();

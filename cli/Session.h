@@ -95,7 +95,8 @@ private:
 
 class CSession {
 public:
-    CSession(const Options& options, COutput& output, std::istream& input) : options(options), out(output), in(input) {}
+    CSession(const Options& options, COutput& output, std::istream& input);
+    ~CSession();
 
     // The device -d names, from a fresh listing. CliExit when none or several fit.
     const ListedDevice& Device();
@@ -133,6 +134,7 @@ public:
 private:
     std::vector<ListedDevice> m_devices;
     std::optional<ListedDevice> m_chosen;
+    std::unique_ptr<CHeldLink> m_held;  // the session Device() found by serial, for Open()
     std::optional<board::Board> m_board;
     bool m_boardLooked = false;
     std::optional<CPinNamer> m_names;

@@ -94,6 +94,10 @@ TEST_F(HeldSession, PinsStayWhereTheLastCommandPutThemUntilRelease)
     Ran get = Cli({"get", "--numeric", "L0", "L1", "H0", "H1"});
     EXPECT_EQ(get.status, 0) << get.err;
     EXPECT_EQ(get.out, "1 0 1 0\n");
+    // By serial number a command lists nothing: the holder's hello says what the device is.
+    get = Cli({"-d", "serial:PVSIM01", "get", "--numeric", "L0", "L1", "H0", "H1"});
+    EXPECT_EQ(get.status, 0) << get.err;
+    EXPECT_EQ(get.out, "1 0 1 0\n");
     EXPECT_EQ(Cli({"run", "-"}, "expect H0=1 H1=0\ntoggle L0\nexpect H0=0\n").status, 0);
 
     const Ran interactive = Cli({"--json", "run", "-i"}, "get H0\n");
