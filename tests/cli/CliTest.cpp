@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/Duration.h"
 #include "cli/Options.h"
+#include "record/CaptureFile.h"
 #include "tests/support/RecordingDriver.h"
 #include "tests/support/ScratchPath.h"
 #include "tests/support/VcdReader.h"
@@ -671,6 +672,14 @@ TEST_F(Cli, CaptureWritesWhatSigrokReadsWithTheNamesAskedAndSaysSo)
 {
     Use(sim::Bench().Ft232h("Cap", "C1").TimedMpsse().SquareWaveNanos("GPIOL1", 20'000));
     const std::string path = ScratchPath("pinvane-cli-capture").string() + ".sr";
+    if (!CCaptureFile::WritesSigrokSessions()) {
+        const Result refused = Run({"capture", "-d", "Cap", "--samples", "10", "-o", path});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find(": this build writes no .sr files (it was built without libzip); name it FILE.vcd"),
+                  std::string::npos)
+            << refused.err;
+        GTEST_SKIP() << "built without libzip";
+    }
     const Result r =
         Run({"capture", "-d", "Cap", "--rate", "100k", "--samples", "2000", "--names", "L1=clk", "L1", "H0", "-o", path});
     ASSERT_EQ(r.status, 0) << r.err;
