@@ -167,6 +167,12 @@ std::vector<CliOption> MakeOptions()
                           "a verb goes through the session when there is one"},
          .verbs = "-detect info hold release",
          .refusal = "--session is for the verbs that open the device"},
+        {.decl = {.longName = "cbus",
+                  .help = "the interface's CBUS bit-bang port instead of its data pins (FT232R, FT-X,\n"
+                          "FT232H: the CBUS pins the EEPROM sets up as I/O); on an FT232H it leaves\n"
+                          "the MPSSE, so ACBUS0-7 drop their outputs"},
+         .verbs = "-detect",
+         .refusal = "detect lists every device; it takes no --cbus"},
     };
     for (const OptionDecl* driver : DriverOptionDecls())
         options.push_back({.decl = *driver});

@@ -59,7 +59,7 @@ int Hold(CSession& session)
     const CLockGuard guard(lock, place.lock);
 
     const held::CStopSignals signals(&RequestStop);
-    auto channel = std::make_unique<CPinChannel>(device);
+    auto channel = std::make_unique<CPinChannel>(device, session.Port(), 0xFFFF);
     const held::Handle listener = held::Listen(place.socket, error);
     if (listener == held::kNoHandle)
         throw CliExit{kExitDriverFailed, PrintableText(error)};

@@ -6,21 +6,21 @@ namespace cli {
 
 namespace {
 
-// A few words on what the group can do on the chip's MPSSE.
-std::string GroupAbility(bool highGroup, const ChipInfo& chip)
+std::string GroupAbility(bool highGroup, const PortModel& port)
 {
-    if (chip.type == "unknown")
-        return "not known for this chip";
-    if (chip.type == "FT232R" || (chip.type == "FT4232H" && chip.interfaceLetter > 'B') ||
-        (chip.type == "FT2232D" && chip.interfaceLetter != 'A'))
-        return "none: no MPSSE on this interface";
-    if (!highGroup)
-        return "8 pins, each an input or an output";
-    if (chip.type == "FT4232H")
-        return "none: no high byte on this chip";
-    if (chip.type == "FT2232D")
-        return "4 pins (0-3), each an input or an output; 4-7 are not brought out";
-    return "8 pins, each an input or an output";
+    int count = 0;
+    for (const port::PortPin& pin : port.pins)
+        count += (pin.bit >= 8) == highGroup ? 1 : 0;
+    if (count == 0)
+        return "none: " + port::WhyMissing(highGroup ? 8 : 0, port);
+    std::string how = std::to_string(count) + " pins, each an input or an output";
+    if (port.kind == port::PortKind::BitBang8 || port.kind == port::PortKind::BitBang4)
+        how += " (bit-bang, no MPSSE)";
+    else if (port.kind == port::PortKind::Cbus4)
+        how += " (CBUS bit-bang: only the pins the EEPROM sets up as I/O drive)";
+    else if (port.kind == port::PortKind::Mpsse12 && highGroup)
+        how += "; 4-7 are not brought out";
+    return how;
 }
 
 }  // namespace
@@ -30,26 +30,36 @@ int Info(CSession& session)
 {
     const ListedDevice& d = session.Device();
     const CPinNamer& names = session.Names();
-    session.out.Line("\"" + PrintableText(d.description) + "\" " + d.chip.type + " - " + std::to_string(kPinBits) + " pins:");
+    const PortModel& port = session.Port();
+    session.out.Line("\"" + PrintableText(d.description) + "\" " + d.chip.type + " - " + port::KindName(port.kind) + " port, " +
+                     std::to_string(port.Count()) + " pins:");
+    session.out.Object({{"port", port::KindName(port.kind)}, {"label", port.Label()}, {"pins", port.Count()}});
     for (const bool high : {false, true}) {
         const std::string group = high ? "GPIOH" : "GPIOL";
-        const std::string chipGroup = port::ChipPinName(high ? 8 : 0, session.Port());
-        const std::string ability = GroupAbility(high, d.chip);
-        session.out.Line("\t" + group + " (" + chipGroup.substr(0, chipGroup.size() - 1) + "0-7): " + ability);
-        session.out.Object({{"group", group}, {"chip_group", chipGroup.substr(0, chipGroup.size() - 1)}, {"ability", ability}});
+        const port::PortPin* first = port.Pin(high ? 8 : 0);
+        const std::string chipGroup = first != nullptr ? first->name.substr(0, first->name.size() - 1) : "";
+        const std::string ability = GroupAbility(high, port);
+        session.out.Line(
+            "\t" + group +
+            (first != nullptr && port.kind != port::PortKind::Cbus4
+                 ? " (" + chipGroup + "0-" + std::to_string(high ? port.Count() - 9 : std::min(port.Count(), 8) - 1) + ")"
+                 : "") +
+            ": " + ability);
+        session.out.Object({{"group", group}, {"chip_group", chipGroup}, {"ability", ability}});
     }
-    for (int pin = 0; pin < kPinBits; ++pin) {
+    for (const port::PortPin& pin : port.pins) {
         char line[96];
-        std::snprintf(line, sizeof line, "\tpin %2d:\t%s\t%s\t%s", pin, PinName(pin).c_str(),
-                      port::ChipPinName(pin, session.Port()).c_str(),
-                      port::MpsseReaches(pin, d.chip) ? "input/output" : "not brought out");
-        nlohmann::json object = {{"pin", pin},
-                                 {"name", PinName(pin)},
-                                 {"chip_name", port::ChipPinName(pin, session.Port())},
-                                 {"group", pin < 8 ? "GPIOL" : "GPIOH"},
-                                 {"usable", port::MpsseReaches(pin, d.chip)}};
+        std::snprintf(line, sizeof line, "\tpin %2d:\t%s\t%s\t%s", pin.bit, PinName(pin.bit).c_str(), pin.name.c_str(),
+                      pin.signal.empty() ? "input/output" : ("input/output\t" + pin.signal).c_str());
+        nlohmann::json object = {{"pin", pin.bit},
+                                 {"name", PinName(pin.bit)},
+                                 {"chip_name", pin.name},
+                                 {"group", pin.bit < 8 ? "GPIOL" : "GPIOH"},
+                                 {"usable", true}};
+        if (!pin.signal.empty())
+            object["signal"] = pin.signal;
         std::string text = line;
-        if (const board::PinEntry* entry = names.Board() != nullptr ? names.Board()->PinAt(pin) : nullptr) {
+        if (const board::PinEntry* entry = names.Board() != nullptr ? names.Board()->PinAt(pin.bit) : nullptr) {
             text += "\t\"" + PrintableText(entry->net) + "\"";
             object["net"] = entry->net;
             const auto level = [](bool high) { return high ? "high" : "low"; };

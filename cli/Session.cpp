@@ -12,11 +12,13 @@
 
 namespace cli {
 
-CPinChannel::CPinChannel(const ListedDevice& device)
-{
-    BringUpMpsse(m_device, device.open);
+CPinChannel::CPinChannel(const ListedDevice& device, const PortModel& port, std::uint16_t drivable)
     // With Send Immediate after each sync byte: each answer takes one round trip, not a latency period.
-    if (SyncMpsseFast(m_device, mpsse::kSyncTimeoutMs) == 0)
+    : m_engine(port::EngineFor(port, {.drivable = drivable, .fastSync = true}))
+{
+    if (!m_engine)
+        throw CliExit{kExitUsage, port::WhyMissing(0, port)};
+    if (!m_engine->BringUp(m_device, device.open.Argument(), device.open.flags))
         throw CliExit{kExitSyncFault, "MPSSE sync fault."};
 }
 
@@ -31,14 +33,10 @@ CPinChannel::~CPinChannel() = default;
 std::uint16_t CPinChannel::Exchange()
 {
     std::uint16_t levels = 0;
-    if (m_held) {
+    if (m_held)
         levels = m_held->Exchange(direction, driven);
-    } else {
-        const PinBytes pins =
-            ExchangePinsFast(m_device, static_cast<std::uint8_t>(driven & 0xFF), static_cast<std::uint8_t>(direction & 0xFF),
-                             static_cast<std::uint8_t>(driven >> 8), static_cast<std::uint8_t>(direction >> 8));
-        levels = static_cast<std::uint16_t>(pins.lowPins | (pins.highPins << 8));
-    }
+    else
+        levels = m_engine->Exchange(m_device, direction, driven);
     if (onExchange)
         onExchange(direction, driven, levels);
     return levels;
@@ -76,8 +74,12 @@ board::PinNaming NamingOf(const PortModel& port)
 {
     board::PinNaming naming;
     naming.chip = port.chip.type == "unknown" ? "chip" : port.chip.type;
-    naming.parse = [port](std::string_view name) { return port::ParsePin(name, port); };
-    naming.present = [port](int pin) { return port::MpsseReaches(pin, port.chip); };
+    // A name of the 16-pin layout parses on any MPSSE port, so that a pin the chip lacks is named as such.
+    naming.parse = [port](std::string_view name) {
+        const auto pin = port::ParsePin(name, port);
+        return pin || !port::IsMpsse(port.kind) ? pin : port::ParsePin(name, port::Mpsse16PortOf(port.chip));
+    };
+    naming.present = [port](int pin) { return port.Has(pin); };
     naming.name = [port](int pin) { return port::ChipPinName(pin, port); };
     return naming;
 }
@@ -255,7 +257,7 @@ CPinChannel CSession::Open()
 CPinChannel CSession::OpenDirect()
 {
     // By what opens exactly the listed device: the choice has refused one that nothing does.
-    return CPinChannel(Device());
+    return CPinChannel(Device(), Port(), 0xFFFF);
 }
 
 std::vector<int> CSession::PinsOf(const std::vector<std::string>& names)
@@ -274,8 +276,13 @@ std::vector<int> CSession::PinsOf(const std::vector<std::string>& names)
 
 const PortModel& CSession::Port()
 {
-    if (!m_port)
-        m_port = port::Mpsse16PortOf(Device().chip);
+    if (!m_port) {
+        const ChipInfo& chip = Device().chip;
+        if (options.Has("cbus") && !port::HasCbusPort(chip))
+            throw CliExit{kExitUsage,
+                          port::PortOf(chip).Label() + " has no CBUS bit-bang port (FT232R, FT-X and FT232H have one)"};
+        m_port = options.Has("cbus") ? port::CbusPortOf(chip) : port::PortOf(chip);
+    }
     return *m_port;
 }
 
@@ -315,7 +322,9 @@ int CPinNamer::Pin(const std::string& name, bool listNames) const
                                           " and none alone is its output (direction = \"out\"); name one of the pins"};
         }
     }
-    const std::string why = port::WhyNotPin(name, m_port);
+    std::string why = port::WhyNotPin(name, m_port);
+    if (why.find("CBUS bit-bang") != std::string::npos)
+        why += " (--cbus)";
     if (!listNames)
         throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "'" + (why.empty() ? "" : " (" + why + ")")};
     throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "' (" + (why.empty() ? "" : why + "; ") +

@@ -6,6 +6,7 @@
 #include "Output.h"
 #include "board/BoardFile.h"
 #include "driver/FtDevice.h"
+#include "port/PortEngine.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,9 +31,10 @@ class CHeldLink;
 // Either the device itself or the held session that has it open (CHeldLink).
 class CPinChannel {
 public:
-    // Opens the device with the window's bring-up and the sync with Send Immediate after each byte.
-    // Raises CFtException; CliExit on a sync fault.
-    explicit CPinChannel(const ListedDevice& device);
+    // Opens exactly the listed device with its port's engine; an MPSSE port with the window's
+    // bring-up and the sync with Send Immediate after each byte. Raises CFtException; CliExit on
+    // a sync fault.
+    CPinChannel(const ListedDevice& device, const PortModel& port, std::uint16_t drivable);
     // Through the session that holds the device: the pins start where the session has them.
     explicit CPinChannel(std::unique_ptr<CHeldLink> link);
     ~CPinChannel();
@@ -55,6 +57,7 @@ public:
 private:
     CFtDevice m_device;
     std::unique_ptr<CHeldLink> m_held;
+    std::unique_ptr<port::CPortEngine> m_engine;
 };
 
 // A wanted level: "high" and "low" are the electrical levels; 1/0, on/off, active/inactive and

@@ -2,6 +2,7 @@
 
 #include "FtDriver.h"
 #include "FtException.h"
+#include "PortAccess.h"
 
 CFtDevice::CFtDevice() : m_handle(ClosedHandle()) {}
 
@@ -82,4 +83,28 @@ std::uint32_t CFtDevice::GetQueueStatus()
     std::uint32_t queued = 0;
     CheckStatus(FtDriver().FT_GetQueueStatus(m_handle, &queued), "FT_GetQueueStatus", true);
     return queued;
+}
+
+namespace {
+
+IFtPortAccess* PortAccess() { return dynamic_cast<IFtPortAccess*>(&FtDriver()); }
+
+}  // namespace
+
+std::uint8_t CFtDevice::GetBitMode()
+{
+    std::uint8_t pins = 0;
+    IFtPortAccess* access = PortAccess();
+    CheckStatus(access != nullptr ? access->FT_GetBitMode(m_handle, &pins) : FT_NOT_SUPPORTED, "FT_GetBitMode", true);
+    return pins;
+}
+
+FT_STATUS CFtDevice::ReadEeprom(std::vector<std::uint8_t>& image)
+{
+    image.clear();
+    IFtPortAccess* access = PortAccess();
+    const FT_STATUS status = access != nullptr ? access->ReadEeprom(m_handle, image) : FT_NOT_SUPPORTED;
+    if (status == FT_EEPROM_NOT_PRESENT || status == FT_EEPROM_NOT_PROGRAMMED)
+        return status;
+    return CheckStatus(status, "FT_ReadEE", true);
 }

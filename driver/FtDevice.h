@@ -31,6 +31,12 @@ public:
     std::uint32_t Read(void* buffer, std::uint32_t length);
     std::uint32_t GetQueueStatus();  // received bytes waiting
 
+    // Beyond the eleven calls (driver/PortAccess.h); FT_NOT_SUPPORTED, raised, where the
+    // backend lacks them.
+    std::uint8_t GetBitMode();  // the pins' levels now
+    // Raises only when the EEPROM cannot be read at all; returns the status otherwise.
+    FT_STATUS ReadEeprom(std::vector<std::uint8_t>& image);
+
     // Lists the attached devices into `capacity` entries; always returns 0. attached, where
     // given, receives the driver's count of devices, which may be more than the capacity.
     static std::int32_t ListDevices(FtDeviceInfo* entries, std::int32_t capacity, std::uint32_t* attached = nullptr);

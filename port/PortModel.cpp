@@ -168,8 +168,9 @@ std::optional<int> ParsePin(std::string_view name, const PortModel& port)
 {
     const std::string upper = Upper(name);
     for (const PortPin& pin : port.pins) {
-        if (upper == PinName(pin.bit) || upper == GroupPinName(pin.bit) || upper == pin.name ||
-            (!pin.signal.empty() && upper == pin.signal))
+        // RTS# also as RTS: a script's comments start at '#'.
+        const bool signal = !pin.signal.empty() && (upper == pin.signal || (pin.signal.back() == '#' && upper + "#" == pin.signal));
+        if (upper == PinName(pin.bit) || upper == GroupPinName(pin.bit) || upper == pin.name || signal)
             return pin.bit;
         if (port.kind == PortKind::Cbus4 && upper == "CBUS" + std::to_string(pin.bit))
             return pin.bit;

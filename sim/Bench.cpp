@@ -45,6 +45,34 @@ Bench& Bench::Ft232r(std::string_view description, std::string_view serial)
     return AddChip(description, serial, 1, false, "FT232R");
 }
 
+Bench& Bench::Ft4232h(std::string_view description, std::string_view serial)
+{
+    return AddChip(description, serial, 4, true, "FT4232H");
+}
+
+Bench& Bench::Chip(std::string_view chip, std::string_view description, std::string_view serial)
+{
+    for (const port::ChipRow& row : port::Chips()) {
+        if (chip != row.name)
+            continue;
+        const bool mpsse = port::IsMpsse(port::PortOf(port::ChipInfo{row.name, 'A', std::string(description)}).kind);
+        return AddChip(description, serial, row.interfaces, mpsse, row.name);
+    }
+    std::string names;
+    for (const port::ChipRow& row : port::Chips())
+        names += (names.empty() ? "" : ", ") + std::string(row.name);
+    throw std::invalid_argument("unknown chip \"" + std::string(chip) + "\" (" + names + ")");
+}
+
+Bench& Bench::Eeprom(std::vector<std::uint8_t> image)
+{
+    if (m_chip.empty())
+        throw std::invalid_argument("no device to set up yet");
+    for (CSimDevice* device : m_chip)
+        device->SetEeprom(image);
+    return *this;
+}
+
 Bench& Bench::AddChip(std::string_view description, std::string_view serial, int interfaces, bool hasMpsse, const char* chipName)
 {
     std::string serialText(serial);
@@ -94,11 +122,18 @@ CSimDevice& Bench::Current()
 int Bench::PinOf(std::string_view name)
 {
     const CSimDevice& device = Current();
-    const port::PortModel pins = port::Mpsse16PortOf(port::ChipOf(device.ChipName(), device.Description()));
-    const auto pin = port::ParsePin(name, pins);
-    if (!pin)
-        throw std::invalid_argument("unknown pin \"" + std::string(name) + "\" (" + port::PinList(pins) + ")");
-    return *pin;
+    const port::ChipInfo chip = port::ChipOf(device.ChipName(), device.Description());
+    const port::PortModel pins = port::PortOf(chip);
+    if (const auto pin = port::ParsePin(name, pins))
+        return *pin;
+    // The CBUS pins of the bit-bang chips sit on board bits 8-11, which no data pin uses.
+    const port::PortModel cbus = port::CbusPortOf(chip);
+    if (!port::IsMpsse(pins.kind)) {
+        if (const auto pin = port::ParsePin(name, cbus))
+            return 8 + *pin;
+    }
+    throw std::invalid_argument("unknown pin \"" + std::string(name) + "\" (" + port::PinList(pins) +
+                                (cbus.pins.empty() ? "" : ", " + cbus.pins.front().name + "-" + cbus.pins.back().name) + ")");
 }
 
 Bench& Bench::Loopback()

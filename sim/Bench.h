@@ -32,9 +32,16 @@ public:
     // description + " A" / " B", serial number + "A" / "B", as the vendor driver lists them.
     Bench& Ft232h(std::string_view description, std::string_view serial = {});
     Bench& Ft2232h(std::string_view description, std::string_view serial = {});
-    Bench& Ft232r(std::string_view description, std::string_view serial = {});  // no MPSSE
+    Bench& Ft232r(std::string_view description, std::string_view serial = {});   // no MPSSE
+    Bench& Ft4232h(std::string_view description, std::string_view serial = {});  // A/B: no high byte; C/D: bit-bang
+    // Any chip of the chip table by name ("FT2232D", "FT-X", "FT4232HA", ...), with its
+    // interfaces and ports; std::invalid_argument for a name it lacks.
+    Bench& Chip(std::string_view chip, std::string_view description, std::string_view serial = {});
 
-    // Which interface of the last chip the following settings go to: 0 = A, 1 = B.
+    // The EEPROM of the chip added last (every interface reads the same one): its bytes.
+    Bench& Eeprom(std::vector<std::uint8_t> image);
+
+    // Which interface of the last chip the following settings go to: 0 = A, 1 = B, ...
     Bench& Interface(int index);
 
     Bench& Loopback();

@@ -13,9 +13,9 @@
 namespace sim {
 
 // The names of the driver calls, as faults name them.
-constexpr std::array<std::string_view, 11> kDriverCalls = {
-    "FT_OpenEx",      "FT_Close", "FT_ResetDevice", "FT_SetLatencyTimer", "FT_SetBitMode", "FT_Purge",
-    "FT_SetTimeouts", "FT_Write", "FT_Read",        "FT_GetQueueStatus",  "FT_ListDevices"};
+constexpr std::array<std::string_view, 13> kDriverCalls = {
+    "FT_OpenEx", "FT_Close", "FT_ResetDevice",    "FT_SetLatencyTimer", "FT_SetBitMode", "FT_Purge", "FT_SetTimeouts",
+    "FT_Write",  "FT_Read",  "FT_GetQueueStatus", "FT_ListDevices",     "FT_GetBitMode", "FT_ReadEE"};
 
 bool IsDriverCall(std::string_view function);
 

@@ -32,10 +32,90 @@ void CChipPort::SetTiming(std::optional<MpsseTiming> timing)
     m_released = 0;
 }
 
-void CChipPort::SetBitMode(std::uint8_t mode)
+void CChipPort::SetAbility(const Ability& ability)
 {
+    m_ability = ability;
+    m_processor.SetHighByte(ability.highByte);
+}
+
+void CChipPort::SetBitMode(std::uint8_t mode) { SetBitMode(0, mode); }
+
+bool CChipPort::SetBitMode(std::uint8_t mask, std::uint8_t mode)
+{
+    if (mode != 0x00 && mode != 0x01 && mode != 0x02 && mode != 0x04 && !(mode == 0x20 && m_ability.cbus))
+        return false;
     m_processor.Reset();
     m_mpsse = mode == 2 && m_hasMpsse;
+    m_mode = mode;
+    if (mode == 0x01 || mode == 0x04) {
+        m_bbOutputs = static_cast<std::uint16_t>(mask & m_ability.dataPins);
+    } else if (mode == 0x20) {
+        m_cbusDirections = static_cast<std::uint8_t>((mask >> 4) & m_ability.cbusIo);
+        m_cbusLevels = static_cast<std::uint8_t>(mask & 0x0F);
+        m_bbOutputs = 0;
+        m_bbData = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int bit = m_ability.cbusBits[i];
+            if (bit < 0 || ((m_cbusDirections >> i) & 1u) == 0)
+                continue;
+            m_bbOutputs = static_cast<std::uint16_t>(m_bbOutputs | (1u << bit));
+            m_bbData = static_cast<std::uint16_t>(m_bbData | (((m_cbusLevels >> i) & 1u) << bit));
+        }
+    } else {
+        // The data latch idles high, as the UART lines do: the first sync sample reads 0xFF.
+        m_bbOutputs = 0;
+        m_bbData = 0x00FF;
+    }
+    return true;
+}
+
+std::uint8_t CChipPort::ReadPins()
+{
+    CCallTime now = Now();
+    return ReadPins(now);
+}
+
+std::uint8_t CChipPort::ReadPins(CCallTime& now)
+{
+    Update(now);
+    const std::uint16_t outputs = m_mpsse ? m_processor.Outputs() : m_bbOutputs;
+    const std::uint16_t data = m_mpsse ? m_processor.Data() : m_bbData;
+    const std::uint16_t levels = m_board.Levels(outputs, data, now.Now());
+    if (m_mode == 0x20) {
+        std::uint8_t nibble = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int bit = m_ability.cbusBits[i];
+            const bool output = (m_cbusDirections >> i) & 1u;
+            const bool high = bit >= 0 ? ((levels >> bit) & 1u) != 0 : !output || ((m_cbusLevels >> i) & 1u) != 0;
+            nibble = static_cast<std::uint8_t>(nibble | (high ? 1u << i : 0u));
+        }
+        return nibble;
+    }
+    return static_cast<std::uint8_t>(levels & m_ability.dataPins);
+}
+
+void CChipPort::Hold(const std::vector<std::uint8_t>& answers, CCallTime& now)
+{
+    if (m_mute || answers.empty())
+        return;
+    if (m_pending.empty())
+        m_pendingSince = now.Now();
+    m_pending.insert(m_pending.end(), answers.begin(), answers.end());
+    while (m_pending.size() >= kPacketPayload) {
+        Send(kPacketPayload);
+        m_pendingSince = now.Now();
+    }
+}
+
+void CChipPort::BitBangWrite(const std::uint8_t* bytes, std::size_t length, CCallTime& now)
+{
+    m_answers.clear();
+    for (std::size_t i = 0; i < length; ++i) {
+        if (m_mode == 0x04)
+            m_answers.push_back(static_cast<std::uint8_t>(m_board.Levels(m_bbOutputs, m_bbData, now.Now()) & m_ability.dataPins));
+        m_bbData = static_cast<std::uint16_t>((m_bbData & 0xFF00) | bytes[i]);
+    }
+    Hold(m_answers, now);
 }
 
 std::size_t CChipPort::Write(const std::uint8_t* bytes, std::size_t length)
@@ -47,8 +127,12 @@ std::size_t CChipPort::Write(const std::uint8_t* bytes, std::size_t length)
 std::size_t CChipPort::Write(const std::uint8_t* bytes, std::size_t length, CCallTime& now)
 {
     Update(now);
-    if (!m_mpsse)
+    if (!m_mpsse) {
+        if (m_mode == 0x01 || m_mode == 0x04)
+            BitBangWrite(bytes, length, now);
+        Update(now);
         return length;
+    }
     if (m_timing) {
         const std::size_t taken =
             std::min(length, m_timing->commandFifoBytes - std::min(m_timing->commandFifoBytes, m_commands.size()));

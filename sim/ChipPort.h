@@ -6,7 +6,16 @@
 //
 // Answer bytes wait in the chip until the latency timer expires (bytes pending since t are sent
 // at t + latency), until Send Immediate (0x87), or until a high-speed packet's worth (510 bytes)
-// is waiting. Latency 0 sends at once. Outside MPSSE mode written bytes are not interpreted.
+// is waiting. Latency 0 sends at once.
+//
+// The other bit modes, as far as the interface's port has them: asynchronous bit-bang (0x01)
+// drives the data pins the mask makes outputs at the level of the last byte written;
+// synchronous bit-bang (0x04) does the same and answers every byte with the pins as they were
+// just before it, one byte behind; CBUS bit-bang (0x20) takes its directions from the mask's
+// high nibble and its levels from the low nibble, on the pins the EEPROM sets up as I/O (on
+// the board bits of Ability::cbusBits; a pin on none reads its own level, or high as an
+// input). ReadPins is the pin-read request: the data pins, or the CBUS nibble in
+// CBUS mode. In reset mode (0x00) written bytes drive nothing.
 //
 // With a timing model (SetTiming) the MPSSE runs in clock time: written bytes wait in its
 // command FIFO and each command takes its time (pin reads sample the board when they run);
@@ -36,6 +45,17 @@ public:
     // clock: the time base of this port only (not owned); null follows the current Clock().
     explicit CChipPort(bool hasMpsse, IClock* clock = nullptr) : m_hasMpsse(hasMpsse), m_clock(clock) {}
 
+    // What the interface has, from its port: an MPSSE high byte, data pins, a CBUS port and
+    // which of its pins are I/O.
+    struct Ability {
+        bool highByte = true;
+        std::uint8_t dataPins = 0xFF;
+        bool cbus = false;
+        std::uint8_t cbusIo = 0x0F;
+        int cbusBits[4] = {8, 9, 10, 11};  // the board bit of each CBUS pin; -1: none
+    };
+    void SetAbility(const Ability& ability);
+
     CBoard& Board() { return m_board; }
     const CCommandProcessor& Processor() const { return m_processor; }
     bool HasMpsse() const { return m_hasMpsse; }
@@ -49,7 +69,13 @@ public:
     // Mode 0 holds the MPSSE in reset; mode 2 (on a chip that has one) starts it afresh with all
     // pins inputs. Any other mode leaves the MPSSE off.
     void SetBitMode(std::uint8_t mode);
+    // The mode with its mask; false for a mode the interface does not have (the MPSSE excepted:
+    // a chip without one takes mode 2 and stays silent).
+    bool SetBitMode(std::uint8_t mask, std::uint8_t mode);
     bool InMpsse() const { return m_mpsse; }
+    std::uint8_t Mode() const { return m_mode; }
+    std::uint8_t ReadPins();
+    std::uint8_t ReadPins(CCallTime& now);
 
     // A mute MPSSE still obeys its commands but sends no answer.
     void SetMute(bool mute) { m_mute = mute; }
@@ -111,7 +137,17 @@ private:
         std::vector<std::uint8_t> bytes;
     };
 
+    // Drives the bit-bang modes' data byte, queueing the sync mode's sample of the pins first.
+    void BitBangWrite(const std::uint8_t* bytes, std::size_t length, CCallTime& now);
+    void Hold(const std::vector<std::uint8_t>& answers, CCallTime& now);
+
     const bool m_hasMpsse;
+    Ability m_ability;
+    std::uint8_t m_mode = 0;
+    std::uint16_t m_bbOutputs = 0;  // the bit-bang modes' outputs and levels, board bits
+    std::uint16_t m_bbData = 0x00FF;
+    std::uint8_t m_cbusDirections = 0;
+    std::uint8_t m_cbusLevels = 0;
     IClock* m_clock;
     CBoard m_board;
     CCommandProcessor m_processor;

@@ -87,7 +87,7 @@ bool CCommandProcessor::Feed(std::uint8_t byte, const CBoard& board, CCallTime& 
     m_lastCost = {};
     switch (m_state) {
     case State::Command: {
-        const int count = ArgumentCount(byte);
+        const int count = !m_highByte && (byte == 0x82 || byte == 0x83) ? -1 : ArgumentCount(byte);
         if (count < 0) {
             answers.push_back(kBadCommand);
             answers.push_back(byte);

@@ -30,6 +30,8 @@ public:
     void Reset();
     // Forgets a half-received command.
     void DropPartial();
+    // Without a high byte (FT4232H) 0x82 and 0x83 are answered as bad commands.
+    void SetHighByte(bool present) { m_highByte = present; }
 
     // Takes one written byte at the given clock time, sampling pins from the board, and appends
     // its answer bytes. Returns true for Send Immediate.
@@ -72,6 +74,7 @@ private:
     std::uint16_t m_data = 0;
     std::uint16_t m_divisor = 0;
     bool m_loopback = false;
+    bool m_highByte = true;
     bool m_divideBy5 = true;
     Cost m_lastCost{};
     std::optional<std::uint64_t> m_sampleNanos;

@@ -10,6 +10,7 @@ Bench DefaultScenario()
     bench.Ft232h("Sim 1 FT232H loop", "PVSIM01").Loopback();
     bench.Ft2232h("Sim 2 FT2232H", "PVSIM02");
     bench.Ft232r("Sim 3 FT232R", "PVSIM03");
+    bench.Ft4232h("Sim 4 FT4232H", "PVSIM04");
     return bench;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CreateDriver.h"
 #include "driver/FtException.h"
+#include "port/Chips.h"
 #include "tomltext/TomlPrecheck.h"
 #include "tomltext/TomlReader.h"
 
@@ -63,7 +64,7 @@ private:
         const toml::node* chip = device.get("chip");
         const toml::node* description = device.get("description");
         if (chip == nullptr)
-            Error(device, "a device needs a \"chip\" (\"FT232H\", \"FT2232H\" or \"FT232R\")");
+            Error(device, "a device needs a \"chip\" (" + ChipNames() + ")");
         if (description == nullptr)
             Error(device, "a device needs a \"description\"");
         const std::string& chipName = Text(*chip, "chip");
@@ -73,17 +74,14 @@ private:
             serial = Text(*node, "serial");
 
         const toml::node& at = description->source().begin.line != 0 ? *description : device;
-        if (chipName == "FT232H") {
-            Apply(at, [&] { m_bench.Ft232h(text, serial); });
-        } else if (chipName == "FT2232H") {
-            Apply(at, [&] { m_bench.Ft2232h(text, serial); });
-        } else if (chipName == "FT232R") {
-            Apply(at, [&] { m_bench.Ft232r(text, serial); });
-        } else {
-            Error(*chip, "unknown chip \"" + chipName + "\" (\"FT232H\", \"FT2232H\" or \"FT232R\")");
-        }
+        int interfaces = 0;
+        for (const port::ChipRow& row : port::Chips())
+            interfaces = chipName == row.name ? row.interfaces : interfaces;
+        if (interfaces == 0)
+            Error(*chip, "unknown chip \"" + chipName + "\" (" + ChipNames() + ")");
+        Apply(at, [&] { m_bench.Chip(chipName, text, serial); });
 
-        const bool twoInterfaces = chipName == "FT2232H";
+        const bool twoInterfaces = interfaces > 1;
         // The plug events belong to the whole chip, in the order they happen.
         for (const char* event : {"plug_at_ms", "unplug_at_ms", "replug_at_ms"}) {
             if (const toml::node* node = device.get(event)) {
@@ -104,8 +102,8 @@ private:
             if (name == "chip" || name == "description" || name == "serial" || name == "plug_at_ms" || name == "unplug_at_ms" ||
                 name == "replug_at_ms")
                 continue;
-            if (twoInterfaces && (name == "a" || name == "b")) {
-                m_bench.Interface(name == "a" ? 0 : 1);
+            if (twoInterfaces && name.size() == 1 && name[0] >= 'a' && name[0] < 'a' + interfaces) {
+                m_bench.Interface(name[0] - 'a');
                 for (auto&& [innerKey, inner] : Table(node, name)) {
                     if (!Setting(innerKey.str(), inner))
                         Error(inner, "unknown key \"" + std::string(innerKey.str()) + "\" in an interface");
@@ -113,12 +111,20 @@ private:
                 continue;
             }
             if (twoInterfaces && IsSetting(name)) {
-                Error(node, "on an FT2232H, \"" + std::string(name) +
-                                "\" belongs to one interface: put it under [device.a] or [device.b]");
+                Error(node, "on an " + chipName + ", \"" + std::string(name) +
+                                "\" belongs to one interface: put it under [device.a], [device.b], ...");
             }
             if (twoInterfaces || !Setting(name, node))
                 Error(node, "unknown key \"" + std::string(name) + "\" in a device");
         }
+    }
+
+    static std::string ChipNames()
+    {
+        std::string names;
+        for (const port::ChipRow& row : port::Chips())
+            names += (names.empty() ? "\"" : ", \"") + std::string(row.name) + "\"";
+        return names;
     }
 
     static bool IsSetting(std::string_view key)

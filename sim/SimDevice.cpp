@@ -2,6 +2,8 @@
 
 #include "driver/Clock.h"
 
+#include <algorithm>
+
 namespace sim {
 
 CSimDevice::CSimDevice(std::string description, std::string serial, bool hasMpsse, std::shared_ptr<Chip> chip,
@@ -9,6 +11,20 @@ CSimDevice::CSimDevice(std::string description, std::string serial, bool hasMpss
     : m_description(std::move(description)), m_serial(std::move(serial)), m_chipName(std::move(chipName)),
       m_chip(std::move(chip)), m_port(hasMpsse)
 {
+    // The interface has what its chip's port model says; a chip not known keeps all 16 pins.
+    const port::ChipInfo info = port::ChipOf(m_chipName, m_description);
+    const port::PortModel model = port::PortOf(info);
+    CChipPort::Ability ability;
+    ability.highByte = model.kind != port::PortKind::Mpsse8;
+    if (model.kind == port::PortKind::BitBang8 || model.kind == port::PortKind::BitBang4)
+        ability.dataPins = static_cast<std::uint8_t>(model.mask & 0xFF);
+    ability.cbus = port::HasCbusPort(info);
+    if (port::BaseChip(info.type) == "FT232H") {
+        // ACBUS5 and ACBUS6 are GPIOH5 and GPIOH6; ACBUS8 and ACBUS9 are on no board pin.
+        const int bits[4] = {13, 14, -1, -1};
+        std::copy(bits, bits + 4, ability.cbusBits);
+    }
+    m_port.SetAbility(ability);
 }
 
 void CSimDevice::InjectRx(std::vector<std::uint8_t> bytes) { m_port.Arrive(std::move(bytes), Clock().NowMicros()); }

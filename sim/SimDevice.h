@@ -30,6 +30,9 @@ public:
     const std::string& Serial() const { return m_serial; }
     const std::string& ChipName() const { return m_chipName; }  // "FT232H", ...
     CChipPort& Port() { return m_port; }
+    // The EEPROM as its bytes; empty: the chip has none.
+    const std::vector<std::uint8_t>& Eeprom() const { return m_eeprom; }
+    void SetEeprom(std::vector<std::uint8_t> image) { m_eeprom = std::move(image); }
     CBoard& Board() { return m_port.Board(); }
     bool IsOpen() const { return m_handle != 0 && m_openUnplugs == m_chip->unplugs; }
     bool IsPlugged() const { return m_chip->plugged; }
@@ -89,6 +92,7 @@ private:
     std::string m_description;
     std::string m_serial;
     std::string m_chipName;
+    std::vector<std::uint8_t> m_eeprom;
     std::shared_ptr<Chip> m_chip;
     CChipPort m_port;
     CCallFaults m_faults;

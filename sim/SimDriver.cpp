@@ -148,15 +148,11 @@ FT_STATUS CSimDriver::FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyM
 
 FT_STATUS CSimDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode)
 {
-    (void)mask;  // pin directions of the bit-bang modes; MPSSE does not use it
     OpenHandle* open = nullptr;
     CCallTime now(Clock());
     if (const FT_STATUS status = EnterHandle(handle, "FT_SetBitMode", kUsbCallMicros, open, now); status != FT_OK)
         return status;
-    if (mode != FT_BITMODE_RESET && mode != FT_BITMODE_MPSSE)
-        return FT_NOT_SUPPORTED;
-    open->device->Port().SetBitMode(mode);
-    return FT_OK;
+    return open->device->Port().SetBitMode(mask, mode) ? FT_OK : FT_NOT_SUPPORTED;
 }
 
 FT_STATUS CSimDriver::FT_Purge(FT_HANDLE handle, std::uint32_t mask)
@@ -297,6 +293,30 @@ FT_STATUS CSimDriver::FT_ListDevices(void* first, void* second, std::uint32_t fl
 }
 
 std::unique_ptr<IDeviceWatch> CSimDriver::CreateDeviceWatch() { return std::make_unique<CListingWatch>(kWatchPeriodMs); }
+
+FT_STATUS CSimDriver::FT_GetBitMode(FT_HANDLE handle, std::uint8_t* pins)
+{
+    OpenHandle* open = nullptr;
+    CCallTime now(Clock());
+    if (const FT_STATUS status = EnterHandle(handle, "FT_GetBitMode", kUsbCallMicros, open, now); status != FT_OK)
+        return status;
+    if (pins == nullptr)
+        return FT_INVALID_PARAMETER;
+    *pins = open->device->Port().ReadPins(now);
+    return FT_OK;
+}
+
+FT_STATUS CSimDriver::ReadEeprom(FT_HANDLE handle, std::vector<std::uint8_t>& image)
+{
+    OpenHandle* open = nullptr;
+    CCallTime now(Clock());
+    if (const FT_STATUS status = EnterHandle(handle, "FT_ReadEE", kUsbCallMicros, open, now); status != FT_OK)
+        return status;
+    if (open->device->Eeprom().empty())
+        return FT_EEPROM_NOT_PRESENT;
+    image = open->device->Eeprom();
+    return FT_OK;
+}
 
 bool CSimDriver::ListedDetails(std::uint32_t index, FtListedDetails& details)
 {

@@ -9,8 +9,8 @@
 // - The read time-out is 300 ms until FT_SetTimeouts; 0 makes FT_Read return at once.
 // - Latency 0 and 1 are accepted (0 sends answers at once, for benchmarks).
 // - FT_OPEN_BY_LOCATION: a device's location id is its place among the devices added, from 1.
-// - Bit modes other than 0 and 2 give FT_NOT_SUPPORTED; purge bits other than 1 and 2 give
-//   FT_INVALID_PARAMETER.
+// - Bit modes the interface lacks (see CChipPort) give FT_NOT_SUPPORTED; purge bits other
+//   than 1 and 2 give FT_INVALID_PARAMETER.
 // Not thread-safe: one thread makes all calls, as the program does.
 #include "CallFaults.h"
 #include "CallTime.h"
@@ -18,6 +18,7 @@
 #include "driver/DeviceWatch.h"
 #include "driver/FtDriver.h"
 #include "driver/ListedDetails.h"
+#include "driver/PortAccess.h"
 
 #include <cstdint>
 #include <map>
@@ -27,7 +28,7 @@
 
 namespace sim {
 
-class CSimDriver final : public IFtDriver, public IFtListedDetails, public IFtDeviceWatchSource {
+class CSimDriver final : public IFtDriver, public IFtListedDetails, public IFtDeviceWatchSource, public IFtPortAccess {
 public:
     CSimDriver();
 
@@ -59,6 +60,10 @@ public:
     FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t length, std::uint32_t* read) override;
     FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued) override;
     FT_STATUS FT_ListDevices(void* first, void* second, std::uint32_t flags) override;
+
+    // The pin-read request, and the EEPROM image the device was given.
+    FT_STATUS FT_GetBitMode(FT_HANDLE handle, std::uint8_t* pins) override;
+    FT_STATUS ReadEeprom(FT_HANDLE handle, std::vector<std::uint8_t>& image) override;
 
     // The chip of a listed device; a simulated chip sits on no USB.
     bool ListedDetails(std::uint32_t index, FtListedDetails& details) override;

@@ -30,6 +30,9 @@ using WriteFn = FT_STATUS(PINVANE_D2XX_API*)(FT_HANDLE handle, const void* buffe
 using ReadFn = FT_STATUS(PINVANE_D2XX_API*)(FT_HANDLE handle, void* buffer, DWORD length, DWORD* read);
 using GetQueueStatusFn = FT_STATUS(PINVANE_D2XX_API*)(FT_HANDLE handle, DWORD* queued);
 using ListDevicesFn = FT_STATUS(PINVANE_D2XX_API*)(void* first, void* second, DWORD flags);
+// Beyond the eleven: the pins' levels and one EEPROM word.
+using GetBitModeFn = FT_STATUS(PINVANE_D2XX_API*)(FT_HANDLE handle, UCHAR* pins);
+using ReadEeFn = FT_STATUS(PINVANE_D2XX_API*)(FT_HANDLE handle, DWORD wordOffset, std::uint16_t* value);
 
 static_assert(sizeof(FT_STATUS) == 4 && sizeof(DWORD) == 4 && sizeof(FT_HANDLE) == sizeof(void*));
 

@@ -43,8 +43,35 @@ BindFailure ResolveFunctions(const CD2xxLibrary& library, Functions& functions)
 }  // namespace d2xx
 
 CD2xxDriver::CD2xxDriver(std::unique_ptr<d2xx::CD2xxLibrary> library, const d2xx::Functions& functions)
-    : m_library(std::move(library)), m_fn(functions)
+    : m_library(std::move(library)), m_fn(functions),
+      m_getBitMode(reinterpret_cast<d2xx::GetBitModeFn>(m_library->ResolveName("FT_GetBitMode"))),
+      m_readEe(reinterpret_cast<d2xx::ReadEeFn>(m_library->ResolveName("FT_ReadEE")))
 {
+}
+
+FT_STATUS CD2xxDriver::FT_GetBitMode(FT_HANDLE handle, std::uint8_t* pins)
+{
+    if (!Knows(handle))
+        return FT_INVALID_HANDLE;
+    return m_getBitMode != nullptr ? m_getBitMode(handle, pins) : FT_NOT_SUPPORTED;
+}
+
+FT_STATUS CD2xxDriver::ReadEeprom(FT_HANDLE handle, std::vector<std::uint8_t>& image)
+{
+    if (!Knows(handle))
+        return FT_INVALID_HANDLE;
+    if (m_readEe == nullptr)
+        return FT_NOT_SUPPORTED;
+    // 128 words, as far as the largest EEPROM goes; a smaller one repeats (the decoder sees it).
+    image.clear();
+    for (std::uint32_t word = 0; word < 128; ++word) {
+        std::uint16_t value = 0;
+        if (const FT_STATUS status = m_readEe(handle, word, &value); status != FT_OK)
+            return status;
+        image.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        image.push_back(static_cast<std::uint8_t>(value >> 8));
+    }
+    return FT_OK;
 }
 
 FT_STATUS CD2xxDriver::FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle)

@@ -4,6 +4,7 @@
 #include "D2xxApi.h"
 #include "D2xxLibrary.h"
 #include "driver/FtDriver.h"
+#include "driver/PortAccess.h"
 
 #include <memory>
 #include <set>
@@ -38,7 +39,9 @@ BindFailure ResolveFunctions(const CD2xxLibrary& library, Functions& functions);
 
 }  // namespace d2xx
 
-class CD2xxDriver final : public IFtDriver {
+// FT_GetBitMode and FT_ReadEE are looked up by name when the library is loaded; a library
+// without one still serves, and only what needs it fails, with FT_NOT_SUPPORTED naming it.
+class CD2xxDriver final : public IFtDriver, public IFtPortAccess {
 public:
     // Keeps the library loaded for as long as the driver lives.
     CD2xxDriver(std::unique_ptr<d2xx::CD2xxLibrary> library, const d2xx::Functions& functions);
@@ -54,6 +57,8 @@ public:
     FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t length, std::uint32_t* read) override;
     FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued) override;
     FT_STATUS FT_ListDevices(void* first, void* second, std::uint32_t flags) override;
+    FT_STATUS FT_GetBitMode(FT_HANDLE handle, std::uint8_t* pins) override;
+    FT_STATUS ReadEeprom(FT_HANDLE handle, std::vector<std::uint8_t>& image) override;
 
 private:
     // The library is not trusted to survive a handle it never gave out or has already closed
@@ -62,5 +67,7 @@ private:
 
     std::unique_ptr<d2xx::CD2xxLibrary> m_library;
     d2xx::Functions m_fn;
+    d2xx::GetBitModeFn m_getBitMode = nullptr;
+    d2xx::ReadEeFn m_readEe = nullptr;
     std::set<FT_HANDLE> m_open;
 };

@@ -42,6 +42,10 @@ public:
     // The function's address (by name or by ordinal, as the platform binds), or null.
     Proc Resolve(const FunctionEntry& entry) const;
 
+    // A function the program can do without, bound by its exported name on every platform (the
+    // vendor's ordinals past the first few differ between versions); null when not exported.
+    Proc ResolveName(const char* name) const;
+
     // False when the library exports the function's name at another address than bound: an
     // ordinal that belongs to some other function. A name that is not exported is no evidence.
     bool NameAgrees(const FunctionEntry& entry, Proc bound) const;

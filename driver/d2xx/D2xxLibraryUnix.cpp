@@ -25,6 +25,8 @@ CD2xxLibrary::~CD2xxLibrary() { dlclose(m_module); }
 
 Proc CD2xxLibrary::Resolve(const FunctionEntry& entry) const { return ToProc(dlsym(m_module, entry.name)); }
 
+Proc CD2xxLibrary::ResolveName(const char* name) const { return ToProc(dlsym(m_module, name)); }
+
 bool CD2xxLibrary::NameAgrees(const FunctionEntry&, Proc) const { return true; }  // bound by the name itself
 
 }  // namespace d2xx

@@ -26,6 +26,8 @@ Proc CD2xxLibrary::Resolve(const FunctionEntry& entry) const
     return ToProc(GetProcAddress(static_cast<HMODULE>(m_module), MAKEINTRESOURCEA(entry.ordinal)));
 }
 
+Proc CD2xxLibrary::ResolveName(const char* name) const { return ToProc(GetProcAddress(static_cast<HMODULE>(m_module), name)); }
+
 bool CD2xxLibrary::NameAgrees(const FunctionEntry& entry, Proc bound) const
 {
     // A wrong ordinal still finds some export, and calling it with this function's arguments

@@ -194,6 +194,34 @@ FT_STATUS CLibFtdiChannel::SetBitMode(std::uint8_t mask, std::uint8_t mode)
     return StatusFromFtdi(FtdiCall::BitMode, ftdi_set_bitmode(m_ftdi, mask, mode));
 }
 
+FT_STATUS CLibFtdiChannel::ReadPins(std::uint8_t& pins)
+{
+    unsigned char levels = 0;
+    const FT_STATUS status = StatusFromFtdi(FtdiCall::Pins, ftdi_read_pins(m_ftdi, &levels));
+    if (status == FT_OK)
+        pins = levels;
+    return status;
+}
+
+FT_STATUS CLibFtdiChannel::ReadEeprom(std::vector<std::uint8_t>& image)
+{
+    constexpr int kMaxEeprom = 256;  // what ftdi_read_eeprom reads (libftdi's FTDI_MAX_EEPROM_SIZE)
+    // ftdi_read_eeprom only reads (one control request per word) and guesses the size from
+    // repeats: -1 for a blank EEPROM, whose bytes are all read all the same. Its decoder is not
+    // used: it prints to the standard error, reads before its buffer for a blank one and keys
+    // off libftdi's chip type, which the HP/HA chips do not set.
+    if (const FT_STATUS status = StatusFromFtdi(FtdiCall::Pins, ftdi_read_eeprom(m_ftdi)); status != FT_OK)
+        return status;
+    int size = 0;
+    if (ftdi_get_eeprom_value(m_ftdi, CHIP_SIZE, &size) != 0 || size <= 0 || size > kMaxEeprom)
+        size = kMaxEeprom;
+    image.assign(static_cast<std::size_t>(kMaxEeprom), 0);
+    if (ftdi_get_eeprom_buf(m_ftdi, image.data(), kMaxEeprom) != 0)
+        return FT_EEPROM_READ_FAILED;
+    image.resize(static_cast<std::size_t>(size));
+    return FT_OK;
+}
+
 FT_STATUS CLibFtdiChannel::Purge(std::uint32_t mask)
 {
     // FT_PURGE_RX is the chip's receive side, data on its way to us: libftdi's tciflush (its

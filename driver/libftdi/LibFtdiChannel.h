@@ -38,6 +38,9 @@ public:
     FT_STATUS Write(const std::uint8_t* buffer, std::uint32_t length, std::uint32_t& written);
     FT_STATUS Read(std::uint8_t* buffer, std::uint32_t length, std::uint32_t& read);
     FT_STATUS QueueStatus(std::uint32_t& queued);
+    // The pin-read request (READ_PINS), and the EEPROM word by word as libftdi reads it.
+    FT_STATUS ReadPins(std::uint8_t& pins);
+    FT_STATUS ReadEeprom(std::vector<std::uint8_t>& image);
 
 private:
     CLibFtdiChannel() = default;

@@ -114,6 +114,20 @@ FT_STATUS CLibFtdiDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std
     return channel != nullptr ? channel->SetBitMode(mask, mode) : FT_INVALID_HANDLE;
 }
 
+FT_STATUS CLibFtdiDriver::FT_GetBitMode(FT_HANDLE handle, std::uint8_t* pins)
+{
+    CLibFtdiChannel* channel = Find(handle);
+    if (channel == nullptr)
+        return FT_INVALID_HANDLE;
+    return pins != nullptr ? channel->ReadPins(*pins) : FT_INVALID_PARAMETER;
+}
+
+FT_STATUS CLibFtdiDriver::ReadEeprom(FT_HANDLE handle, std::vector<std::uint8_t>& image)
+{
+    CLibFtdiChannel* channel = Find(handle);
+    return channel != nullptr ? channel->ReadEeprom(image) : FT_INVALID_HANDLE;
+}
+
 FT_STATUS CLibFtdiDriver::FT_Purge(FT_HANDLE handle, std::uint32_t mask)
 {
     CLibFtdiChannel* channel = Find(handle);

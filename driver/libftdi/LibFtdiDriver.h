@@ -6,6 +6,7 @@
 #include "driver/DeviceWatch.h"
 #include "driver/FtDriver.h"
 #include "driver/ListedDetails.h"
+#include "driver/PortAccess.h"
 
 #include <cstdint>
 #include <map>
@@ -13,13 +14,19 @@
 #include <string>
 #include <vector>
 
-class CLibFtdiDriver final : public IFtDriver, public IFtListedDetails, public IFtOpenDenial, public IFtDeviceWatchSource {
+class CLibFtdiDriver final : public IFtDriver,
+                             public IFtListedDetails,
+                             public IFtOpenDenial,
+                             public IFtDeviceWatchSource,
+                             public IFtPortAccess {
 public:
     FT_STATUS FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
     FT_STATUS FT_ResetDevice(FT_HANDLE handle) override;
     FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latencyMs) override;
     FT_STATUS FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, std::uint8_t mode) override;
+    FT_STATUS FT_GetBitMode(FT_HANDLE handle, std::uint8_t* pins) override;
+    FT_STATUS ReadEeprom(FT_HANDLE handle, std::vector<std::uint8_t>& image) override;
     FT_STATUS FT_Purge(FT_HANDLE handle, std::uint32_t mask) override;
     FT_STATUS FT_SetTimeouts(FT_HANDLE handle, std::uint32_t readMs, std::uint32_t writeMs) override;
     FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, std::uint32_t length, std::uint32_t* written) override;

@@ -70,6 +70,7 @@ FT_STATUS StatusFromFtdi(FtdiCall call, int result, int libusbError)
     case FtdiCall::Reset:
     case FtdiCall::BitMode:
     case FtdiCall::Flush:
+    case FtdiCall::Pins:
         // -1 the control transfer failed, -2 no device handle
         return result == -2 ? FT_INVALID_HANDLE : FT_IO_ERROR;
     }

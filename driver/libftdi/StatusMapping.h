@@ -11,6 +11,7 @@ enum class FtdiCall {
     Latency,  // ftdi_set_latency_timer
     BitMode,  // ftdi_set_bitmode
     Flush,    // ftdi_tciflush, ftdi_tcoflush
+    Pins,     // ftdi_read_pins, ftdi_read_eeprom
 };
 
 // A libusb_error code (negative). LIBUSB_SUCCESS gives FT_OK.

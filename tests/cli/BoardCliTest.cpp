@@ -135,7 +135,7 @@ TEST_F(BoardCli, TheBoardFileChoosesItsDevice)
             .Hold("BDBUS0", sim::Low));
     const std::string lb2 = "--board=" + Write("lb2.toml", "[device]\nserial = \"LB2\"\n[pins]\nL1 = \"SDA\"\n");
     EXPECT_EQ(Run({lb2, "get", "SDA"}).out, "\"SDA\"(L1)=inactive\n");
-    EXPECT_EQ(Run({lb2, "detect"}).out, "1\t\"Loop\"\tserial=LB2\tchip=FT232H\n");
+    EXPECT_EQ(Run({lb2, "detect"}).out, "1\t\"Loop\"\tserial=LB2\tchip=FT232H\tport=mpsse16\tpins=16\n");
     const Result other = Run({lb2, "-d", "0", "get"});
     EXPECT_EQ(other.status, 4);
     EXPECT_EQ(other.err, "pinvane-cli: the device chosen with -d is not the one " + (boards / "lb2.toml").string() +
@@ -154,7 +154,7 @@ TEST_F(BoardCli, TheBoardFileChoosesItsDevice)
 
 TEST_F(BoardCli, AFaultyBoardFileStopsTheVerbBeforeTheDeviceOpens)
 {
-    Use(sim::Bench().Ft232h("Loop", "LB1").Loopback().Ft232r("Uart", "U1"));
+    Use(sim::Bench().Ft232h("Loop", "LB1").Loopback().Ft4232h("Quad", "Q1"));
     struct Case {
         std::string text;
         std::vector<std::string> args;
@@ -165,16 +165,16 @@ TEST_F(BoardCli, AFaultyBoardFileStopsTheVerbBeforeTheDeviceOpens)
         {"[nets]\nSOLO = [\"L0\"]\n",
          {"get"},
          "2: net SOLO has one pin; a net of [nets] joins two or more pins (name a lone pin in [pins])"},
-        {"[device]\nserial = \"U1\"\n[pins]\nL0 = \"A\"\n",
+        {"[device]\nserial = \"Q1A\"\n[pins]\nH0 = \"A\"\n",
          {"set", "L1=1"},
-         "4: the FT232R has no pin L0 (ADBUS0 is not brought out)"},
+         "4: the FT4232H has no pin H0 (ACBUS0 is not brought out)"},
         {"[pins]\nL0 = [\n", {"probe"}, "2: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::vector<std::string> args = {"--board", Write("bad.toml", c.text)};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        if (c.text.find("U1") == std::string::npos)
+        if (c.text.find("Q1A") == std::string::npos)
             args.insert(args.end(), {"-d", "0"});
         const Result r = Run(args);
         EXPECT_EQ(r.status, 2);

@@ -23,15 +23,15 @@ TEST_F(Cli, DetectListsEveryDeviceAsTextAndJson)
     const Result text = Run({"detect"});
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(Lines(text.out), (std::vector<std::string>{
-                                   "0\t\"Board\"\tserial=S1\tchip=FT232H",
-                                   "1\t\"Dual A\"\tserial=S2A\tchip=FT2232H",
-                                   "2\t\"Dual B\"\tserial=S2B\tchip=FT2232H",
-                                   "3\t\"Uart\"\tserial=S3\tchip=FT232R",
+                                   "0\t\"Board\"\tserial=S1\tchip=FT232H\tport=mpsse16\tpins=16",
+                                   "1\t\"Dual A\"\tserial=S2A\tchip=FT2232H\tport=mpsse16\tpins=16",
+                                   "2\t\"Dual B\"\tserial=S2B\tchip=FT2232H\tport=mpsse16\tpins=16",
+                                   "3\t\"Uart\"\tserial=S3\tchip=FT232R\tport=bitbang8\tpins=8",
                                }));
     const std::vector<json> objects = Objects(Run({"detect", "--json"}).out);
     ASSERT_EQ(objects.size(), 4u);
     EXPECT_EQ(objects[1], json::parse(R"({"index":1,"description":"Dual A","serial":"S2A","chip":"FT2232H",
-                                          "usb":null,"openable":null})"));
+                                          "port":"mpsse16","pins":16,"usb":null,"openable":null})"));
 }
 
 TEST_F(Cli, TheDeviceIsChosenByIndexDescriptionOrSerialAndNeverGuessed)
@@ -94,7 +94,7 @@ TEST_F(Cli, EveryInterfaceIsListedAndCanBeChosenBeyondTheWindowsSixteen)
     Use(bench);
     const std::vector<std::string> listed = Lines(Run({"detect"}).out);
     ASSERT_EQ(listed.size(), 20u);
-    EXPECT_EQ(listed[19], "19\t\"Dual B\"\tserial=D9B\tchip=FT2232H");
+    EXPECT_EQ(listed[19], "19\t\"Dual B\"\tserial=D9B\tchip=FT2232H\tport=mpsse16\tpins=16");
     for (const char* device : {"serial:D9B", "19"}) {
         const Result last = Run({"get", "-d", device, "--numeric", "L0"});
         EXPECT_EQ(last.status, 0) << last.err;
@@ -169,7 +169,7 @@ TEST_F(Cli, TheChipsOwnNamesFollowTheInterface)
     EXPECT_EQ(Run({"get", "-d", "Dual B", "ADBUS2"}).status, 2);
     const std::vector<std::string> info = Lines(Run({"info", "-d", "Dual B"}).out);
     ASSERT_EQ(info.size(), 19u);
-    EXPECT_EQ(info[0], "\"Dual B\" FT2232H - 16 pins:");
+    EXPECT_EQ(info[0], "\"Dual B\" FT2232H - mpsse16 port, 16 pins:");
     EXPECT_EQ(info[1], "\tGPIOL (BDBUS0-7): 8 pins, each an input or an output");
     EXPECT_EQ(info[3], "\tpin  0:\tL0\tBDBUS0\tinput/output");
     EXPECT_EQ(info[18], "\tpin 15:\tH7\tBCBUS7\tinput/output");
@@ -483,7 +483,7 @@ TEST_F(Cli, DriverFailuresAndSyncFaultsHaveTheirOwnStatus)
     const Result mute = Run({"get", "-d", "Mute"});
     EXPECT_EQ(mute.status, 6);
     EXPECT_EQ(mute.err, "pinvane-cli: MPSSE sync fault.\n");
-    EXPECT_EQ(Run({"probe", "-d", "Uart"}).status, 6);
+    EXPECT_EQ(Run({"probe", "-d", "Uart"}).status, 0);  // its bit-bang port needs no MPSSE
     const Result broken = Run({"set", "-d", "Broken", "L0=1"});
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(broken.err, "pinvane-cli: FT_OpenEx : FT_DEVICE_NOT_OPENED (Sta=3)\n");

@@ -92,7 +92,7 @@ TEST(PortModel, PinsParseByEveryNameAndOnlyWhereThePortHasThem)
         {"FT232H", "B", "ACBUS8", -1},   {"FT232H", "B", "BDBUS0", -1},    {"FT232H", "B", "L8", -1},
         {"FT2232H", "D B", "BCBUS1", 9}, {"FT2232H", "D B", "ADBUS1", -1}, {"FT4232H", "Q A", "H0", -1},
         {"FT4232H", "Q A", "ADBUS7", 7}, {"FT2232D", "D A", "ACBUS3", 11}, {"FT2232D", "D A", "ACBUS4", -1},
-        {"FT232R", "U", "RXD", 1},       {"FT232R", "U", "ri#", 7},        {"FT232R", "U", "D5", 5},
+        {"FT232R", "U", "RXD", 1},       {"FT232R", "U", "ri#", 7},       {"FT232R", "U", "DTR", 4},        {"FT232R", "U", "D5", 5},
         {"FT232R", "U", "ADBUS0", -1},   {"FT-X", "FT230X", "D4", -1},     {"FT-X", "FT230X", "CTS#", 3},
     };
     for (const NameCase& c : cases) {

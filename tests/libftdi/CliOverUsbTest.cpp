@@ -37,7 +37,8 @@ TEST_F(CliOverUsb, SetGetRunAndProbeOnTheEmulatedChip)
 {
     CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
 
-    EXPECT_EQ(Run({"detect"}).out, "0\t\"Single RS232-HS\"\tserial=FT1\tchip=FT232H\tusb=1-1\taccess=yes\n");
+    EXPECT_EQ(Run({"detect"}).out,
+              "0\t\"Single RS232-HS\"\tserial=FT1\tchip=FT232H\tport=mpsse16\tpins=16\tusb=1-1\taccess=yes\n");
     EXPECT_EQ(Run({"get", "--numeric", "-d", "usb:1-1", "L0"}).out, "1\n");
     const Result set = Run({"set", "--hold-period=0", "L0=1", "L1=0", "L7=1"});
     EXPECT_EQ(set.status, 0) << set.err;
@@ -244,4 +245,54 @@ TEST_F(CliOverUsb, CaptureStreamsTheEmulatedChipsSamplesToASigrokSession)
     EXPECT_EQ(chip.Outputs(0), 0u) << "capture drives nothing";
 }
 
+bool Requested(const CEmulatedFtdi& chip, std::uint8_t request, std::uint16_t value)
+{
+    for (const VendorRequest& r : chip.VendorRequests())
+        if (r.request == request && r.value == value)
+            return true;
+    return false;
+}
+
 }  // namespace
+
+// The FT232R (full speed, no MPSSE): its data pins in asynchronous bit-bang, written by bulk
+// bytes and read by READ_PINS; its CBUS pins by the bit mode's mask alone.
+TEST_F(CliOverUsb, Ft232rBitBangAndCbusThroughLibftdi)
+{
+    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232r(), {.product = "FT232R USB UART", .serial = "R1"});
+    EXPECT_EQ(Run({"detect"}).out,
+              "0\t\"FT232R USB UART\"\tserial=R1\tchip=FT232R\tport=bitbang8\tpins=8\tusb=1-1\taccess=yes\n");
+    const Result set = Run({"set", "--hold-period=0", "TXD=0", "RXD=1"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(chip.BitMode(0), 0x01);
+    EXPECT_TRUE(Requested(chip, 0x0B, 0x0103));  // SET_BITMODE: async bit-bang, D0 and D1 outputs
+    EXPECT_EQ(chip.BulkOutTransfers(0).back(), (std::vector<std::uint8_t>{0x02}));
+    // The levels come back by READ_PINS: the output reads its own level, the input its pull-up.
+    const Result read = Run({"run", "-"}, "set TXD=0\nexpect TXD=0 RXD=1 RI=1\n");
+    EXPECT_EQ(read.status, 0) << read.out << read.err;
+    EXPECT_EQ(Run({"get", "H0"}).status, 2);
+
+    const Result cbus = Run({"run", "--cbus", "-"}, "set CBUS0=0\nexpect CBUS0=0 CBUS1=1\n");
+    EXPECT_EQ(cbus.status, 0) << cbus.out << cbus.err;
+    EXPECT_EQ(chip.BitMode(0), 0x20);
+    EXPECT_TRUE(Requested(chip, 0x0B, 0x2010));  // CBUS bit-bang: CBUS0 an output, driven low
+}
+
+// The FT4232H: A and B an 8-pin MPSSE without 0x82/0x83, C and D bit-bang.
+TEST_F(CliOverUsb, Ft4232hPortsThroughLibftdi)
+{
+    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft4232h(), {.product = "Quad RS232-HS", .serial = "Q"});
+    const Result listed = Run({"detect"});
+    EXPECT_NE(listed.out.find("\"Quad RS232-HS B\"\tserial=QB\tchip=FT4232H\tport=mpsse8\tpins=8"), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("\"Quad RS232-HS D\"\tserial=QD\tchip=FT4232H\tport=bitbang8\tpins=8"), std::string::npos);
+    const Result a = Run({"get", "--numeric", "-d", "Quad RS232-HS A", "L0", "L7"});
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, "1 1\n");
+    EXPECT_EQ(chip.BulkOutTransfers(0).back(), (std::vector<std::uint8_t>{0x80, 0x00, 0x00, 0x81, 0x87}));
+    EXPECT_EQ(Run({"get", "-d", "Quad RS232-HS A", "H0"}).status, 2);
+    const Result c = Run({"set", "--hold-period=0", "-d", "Quad RS232-HS C", "CDBUS5=1"});
+    EXPECT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(chip.BitMode(2), 0x01);
+    EXPECT_EQ(chip.BulkOutTransfers(2).back(), (std::vector<std::uint8_t>{0x20}));
+}

@@ -1,6 +1,7 @@
 #include "EmulatedFtdi.h"
 
 #include "driver/Clock.h"
+#include "port/PortModel.h"
 
 #include <algorithm>
 
@@ -16,13 +17,26 @@ void Put16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
 
 }  // namespace
 
-CEmulatedFtdi::Interface::Interface(bool hasMpsse) : port(hasMpsse, &SteadyClock()) { port.Board().Loopback(); }
+CEmulatedFtdi::Interface::Interface(bool hasMpsse, const sim::CChipPort::Ability& ability) : port(hasMpsse, &SteadyClock())
+{
+    port.SetAbility(ability);
+    port.Board().Loopback();
+}
 
 CEmulatedFtdi::CEmulatedFtdi(EmulatedChip chip, EmulatedStrings strings) : m_chip(chip), m_strings(std::move(strings))
 {
     m_interfaces.reserve(static_cast<std::size_t>(chip.interfaces));
-    for (int i = 0; i < chip.interfaces; ++i)
-        m_interfaces.emplace_back(chip.hasMpsse);
+    // Each interface has what the chip its release number names has there.
+    for (int i = 0; i < chip.interfaces; ++i) {
+        const port::ChipInfo info{port::ChipOfRelease(chip.bcdDevice), static_cast<char>('A' + i), m_strings.product};
+        const port::PortModel model = port::PortOf(info);
+        sim::CChipPort::Ability ability;
+        ability.highByte = model.kind != port::PortKind::Mpsse8;
+        if (!port::IsMpsse(model.kind))
+            ability.dataPins = static_cast<std::uint8_t>(model.mask & 0xFF);
+        ability.cbus = port::HasCbusPort(info);
+        m_interfaces.emplace_back(chip.hasMpsse && port::IsMpsse(model.kind), ability);
+    }
 }
 
 std::vector<std::uint8_t> CEmulatedFtdi::Descriptors() const
@@ -100,12 +114,19 @@ bool CEmulatedFtdi::Control(const std::uint8_t setup[8], const std::uint8_t* out
             chosen.port.SetLatency(static_cast<std::uint8_t>(value & 0xFF));
         } else if (request == 0x0B) {  // SET_BITMODE: mode << 8 | mask
             chosen.bitMode = static_cast<std::uint8_t>(value >> 8);
-            chosen.port.SetBitMode(chosen.bitMode);
+            if (!chosen.port.SetBitMode(static_cast<std::uint8_t>(value & 0xFF), chosen.bitMode))
+                return false;
         }
     } else if (type == 0xC0) {  // vendor requests from the chip
         if (request == 0x0A)    // GET_LATENCY_TIMER
             in = {ForIndex(index).port.Latency()};
-        else if (request == 0x05)
+        else if (request == 0x0C)  // READ_PINS
+            in = {ForIndex(index).port.ReadPins()};
+        else if (request == 0x90) {  // READ_EEPROM: the word at index
+            const std::size_t at = 2u * index;
+            in = {at < m_eeprom.size() ? m_eeprom[at] : std::uint8_t{0xFF},
+                  at + 1 < m_eeprom.size() ? m_eeprom[at + 1] : std::uint8_t{0xFF}};
+        } else if (request == 0x05)
             in.assign(std::begin(kModemStatus), std::end(kModemStatus));
         else
             in.assign(length, 0xFF);
@@ -217,6 +238,12 @@ std::uint16_t CEmulatedFtdi::DrivenLevels(int interface) const
 {
     std::lock_guard lock(m_mutex);
     return m_interfaces.at(static_cast<std::size_t>(interface)).port.Processor().Data();
+}
+
+void CEmulatedFtdi::SetEeprom(std::vector<std::uint8_t> image)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_eeprom = std::move(image);
 }
 
 std::uint8_t CEmulatedFtdi::BitMode(int interface) const

@@ -25,6 +25,7 @@ struct EmulatedChip {
     static EmulatedChip Ft2232h() { return {0x6010, 0x0700, 2, 512, true}; }
     static EmulatedChip Ft4232ha() { return {0x6048, 0x3600, 4, 512, true}; }
     static EmulatedChip Ft232r() { return {0x6001, 0x0600, 1, 64, false}; }
+    static EmulatedChip Ft4232h() { return {0x6011, 0x0800, 4, 512, true}; }
 };
 
 struct EmulatedStrings {
@@ -70,6 +71,8 @@ public:
     // The bulk OUT transfers the interface received, one entry each, since it was plugged in.
     std::vector<std::vector<std::uint8_t>> BulkOutTransfers(int interface) const;
     std::uint8_t BitMode(int interface) const;
+    // The EEPROM that the read requests (0x90, one word each) answer from; empty: all 0xFF.
+    void SetEeprom(std::vector<std::uint8_t> image);
     // The MPSSE's pin directions and driven levels (bit i: GPIOL i, bit 8+i: GPIOH i).
     std::uint16_t Outputs(int interface) const;
     std::uint16_t DrivenLevels(int interface) const;
@@ -80,7 +83,7 @@ public:
 
 private:
     struct Interface {
-        explicit Interface(bool hasMpsse);
+        Interface(bool hasMpsse, const sim::CChipPort::Ability& ability);
 
         std::uint8_t bitMode = 0;
         sim::CChipPort port;
@@ -98,4 +101,5 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Interface> m_interfaces;
     std::vector<VendorRequest> m_requests;
+    std::vector<std::uint8_t> m_eeprom;
 };

@@ -57,7 +57,7 @@ TEST_F(CoreOnSim, DefaultScenarioListsTheLoopbackDeviceFirstInSortedOrder)
         if (entry.nIndex >= 0)
             descriptions.emplace_back(entry.szDescription);
     }
-    ASSERT_EQ(descriptions.size(), 4u);
+    ASSERT_EQ(descriptions.size(), 8u);  // FT232H, FT2232H A/B, FT232R, FT4232H A-D
     for (const std::string& text : descriptions)
         EXPECT_NE(text.find("Sim"), std::string::npos) << text << " does not say it is simulated";
     std::sort(descriptions.begin(), descriptions.end());

@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"DeviceNotATableArray", "device = 3\n", "bad.toml:1: \"device\" must be written as [[device]]"},
         ErrorCase{"NoChip", "\n[[device]]\ndescription = \"D\"\n", "bad.toml:2: a device needs a \"chip\""},
         ErrorCase{"NoDescription", "[[device]]\nchip = \"FT232H\"\n", "bad.toml:1: a device needs a \"description\""},
-        ErrorCase{"UnknownChip", "[[device]]\ndescription = \"D\"\nchip = \"FT4232H\"\n", "bad.toml:3: unknown chip \"FT4232H\""},
+        ErrorCase{"UnknownChip", "[[device]]\ndescription = \"D\"\nchip = \"FT9999H\"\n", "bad.toml:3: unknown chip \"FT9999H\""},
         ErrorCase{"DescriptionTooLong",
                   "[[device]]\nchip = \"FT232H\"\n"
                   "description = \"0123456789012345678901234567890123456789012345678901234567890123\"\n",

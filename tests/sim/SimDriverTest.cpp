@@ -133,7 +133,8 @@ TEST_F(SimDriver, ClosedOrUnknownHandlesAreInvalid)
 TEST_F(SimDriver, RejectsWhatItCannotDo)
 {
     const FT_HANDLE h = Open("Solo");
-    EXPECT_EQ(sim->FT_SetBitMode(h, 0xFF, 0x01), FT_NOT_SUPPORTED);
+    EXPECT_EQ(sim->FT_SetBitMode(h, 0xFF, 0x40), FT_NOT_SUPPORTED);  // synchronous FIFO
+    EXPECT_EQ(sim->FT_SetBitMode(h, 0xFF, 0x20), FT_OK);            // an FT232H has CBUS bit-bang
     EXPECT_EQ(sim->FT_Purge(h, 4), FT_INVALID_PARAMETER);
     EXPECT_EQ(sim->FT_Write(h, nullptr, 1, nullptr), FT_INVALID_PARAMETER);
     FT_HANDLE other = ClosedHandle();

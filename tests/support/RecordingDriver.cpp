@@ -76,6 +76,27 @@ FT_STATUS CRecordingDriver::FT_SetBitMode(FT_HANDLE handle, std::uint8_t mask, s
     return Enter("FT_SetBitMode");
 }
 
+FT_STATUS CRecordingDriver::FT_GetBitMode(FT_HANDLE handle, std::uint8_t* pins)
+{
+    calls.push_back({"FT_GetBitMode", handle, {}, 0, 0});
+    const FT_STATUS status = Enter("FT_GetBitMode");
+    if (status == FT_OK)
+        *pins = pinsToRead;
+    return status;
+}
+
+FT_STATUS CRecordingDriver::ReadEeprom(FT_HANDLE handle, std::vector<std::uint8_t>& image)
+{
+    calls.push_back({"FT_ReadEE", handle, {}, 0, 0});
+    const FT_STATUS status = Enter("FT_ReadEE");
+    if (status != FT_OK)
+        return status;
+    if (eeprom.empty())
+        return FT_EEPROM_NOT_PRESENT;
+    image = eeprom;
+    return FT_OK;
+}
+
 FT_STATUS CRecordingDriver::FT_Purge(FT_HANDLE handle, std::uint32_t mask)
 {
     calls.push_back({"FT_Purge", handle, {}, mask, 0});

@@ -3,6 +3,7 @@
 // It charges each call a little time on the current clock, so that busy polls move on under a
 // virtual clock as they do against real hardware.
 #include "driver/FtDriver.h"
+#include "driver/PortAccess.h"
 
 #include <cstdint>
 #include <deque>
@@ -21,7 +22,7 @@ struct RecordedCall {
     bool operator==(const RecordedCall&) const = default;
 };
 
-class CRecordingDriver final : public IFtDriver {
+class CRecordingDriver final : public IFtDriver, public IFtPortAccess {
 public:
     FT_STATUS FT_OpenEx(const void* name, std::uint32_t flags, FT_HANDLE* handle) override;
     FT_STATUS FT_Close(FT_HANDLE handle) override;
@@ -34,6 +35,11 @@ public:
     FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, std::uint32_t length, std::uint32_t* read) override;
     FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, std::uint32_t* queued) override;
     FT_STATUS FT_ListDevices(void* first, void* second, std::uint32_t flags) override;
+    FT_STATUS FT_GetBitMode(FT_HANDLE handle, std::uint8_t* pins) override;
+    FT_STATUS ReadEeprom(FT_HANDLE handle, std::vector<std::uint8_t>& image) override;
+
+    std::uint8_t pinsToRead = 0;       // what FT_GetBitMode answers
+    std::vector<std::uint8_t> eeprom;  // what ReadEeprom answers; empty: FT_EEPROM_NOT_PRESENT
 
     // The n-th call (1-based) of the function returns the status; n = 0 fails every call from now on.
     void Fail(const std::string& function, FT_STATUS status, int nth = 1);
