@@ -72,8 +72,8 @@ def test_expect_within_waits_for_the_level_and_fails_after_it():
 
 def test_a_device_that_cannot_be_opened_says_why():
     with pytest.raises(PinvaneError) as raised:
-        Board.open(device="7", simulate=True)
-    assert "7" in str(raised.value)
+        Board.open(device="99", simulate=True)
+    assert "99" in str(raised.value)
     with pytest.raises(PinvaneError) as raised:
         Board.open(device="0", simulate=True, session=True)
     assert str(raised.value) == "pinvane-cli: no session holds PVSIM01 (pinvane-cli hold starts one)"
