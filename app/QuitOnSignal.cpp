@@ -11,7 +11,7 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
-constexpr int kSignals[] = {SIGTERM, SIGINT};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};  // SIGHUP: the terminal or the ssh session went away
 
 extern "C" void WriteSignalByte(int)
 {

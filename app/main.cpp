@@ -19,6 +19,17 @@ namespace {
 // The one application object, alive from before main until the process ends.
 CPinvaneApp theApp;
 
+// The recording, finished by an exit handler when the program ends by exit() from inside the
+// event loop, where no stack unwinds: Qt's xcb plugin calls exit(1) when the X connection
+// breaks. Cleared before main's own end finishes it.
+CVcdRecorder* g_recordingAtExit = nullptr;
+
+extern "C" void FinishRecordingAtExit()
+{
+    if (g_recordingAtExit != nullptr)
+        g_recordingAtExit->Finish();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -61,6 +72,8 @@ int main(int argc, char** argv)
         if (line.timescale)
             recorder->SetTimescale(*line.timescale);
         theApp.m_pRecorder = recorder.get();
+        g_recordingAtExit = recorder.get();
+        std::atexit(FinishRecordingAtExit);
     }
     std::fprintf(stderr, "pinvane: using the %s driver\n", chosen.name.c_str());
     // What a backend tells beside a failure (the access hint) is one message after our name.
@@ -84,6 +97,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     if (recorder) {
+        g_recordingAtExit = nullptr;
         theApp.m_pRecorder = nullptr;
         recorder->Finish();
         if (recorder->Failed()) {

@@ -4,7 +4,8 @@
 # scenario's loopback, then ends the program with Esc and expects exit status 0. Then a copy
 # named Pinvane.bin on a chip that refuses to open: Alt+O shows the failure in a message box
 # captioned with the copy's name, "Pinvane"; Enter answers it and Esc ends the program. Both
-# ends, Esc and SIGTERM, leave a complete recording of the cycle that ran.
+# ends, Esc, SIGTERM, SIGHUP and the X server going away, leave a complete recording of the
+# cycle that ran.
 # Usage: end_to_end.sh PINVANE
 set -euo pipefail
 program=$1
@@ -85,19 +86,31 @@ recorded() {
 }
 recorded esc
 
-# SIGTERM while the cycle runs: the program ends as by Esc.
-start term "$program" --simulate --record="$work/term.vcd"
-xdotool windowfocus --sync "$wid"
-xdotool key alt+o
-for _ in $(seq 100); do grep -q '^1!$' "$work/term.vcd" 2>/dev/null && break; sleep 0.1; done
-sleep 0.3
-kill -TERM "$app_pid"
-status=0
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || { echo "SIGTERM: exit status $status"; cat "$log"; exit 1; }
-recorded term
+# opened NAME: Alt+O, then waits until the recording shows the Open.
+opened() {
+  xdotool windowfocus --sync "$wid"
+  xdotool key alt+o
+  for _ in $(seq 100); do grep -q '^1!$' "$work/$1.vcd" 2>/dev/null && break; sleep 0.1; done
+  sleep 0.3
+}
+# ended WANT WHAT: the program ends by itself with status WANT.
+ended() {
+  local status=0
+  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$app_pid" || status=$?
+  app_pid=
+  [ "$status" -eq "$1" ] || { echo "$2: exit status $status"; cat "$log"; exit 1; }
+}
+
+# SIGTERM, and SIGHUP (a closed terminal, a dropped ssh session), while the cycle runs: the
+# program ends as by Esc.
+for signal in TERM HUP; do
+  start "$signal" "$program" --simulate --record="$work/$signal.vcd"
+  opened "$signal"
+  kill -"$signal" "$app_pid"
+  ended 0 "SIG$signal"
+  recorded "$signal"
+done
 
 # The message box's caption is the executable's name without its extension.
 cp "$program" "$work/Pinvane.bin"
@@ -136,4 +149,15 @@ done
 others >/dev/null && { echo "Enter did not answer the message box"; exit 1; }
 finish refusing
 
-echo "window opened, pins went round the loopback, Esc and SIGTERM ended the program with its recording complete; the renamed copy's failure showed under its caption"
+# The X server going away under the cycle: Qt's xcb plugin ends the program with exit(1) ("The
+# X11 connection broke"), and the recording is finished on the way out all the same.
+start xgone "$program" --simulate --record="$work/xgone.vcd"
+opened xgone
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=
+ended 1 "the X server's end"
+grep -q "X11 connection broke" "$log" || { echo "the X server's end was not the broken connection"; cat "$log"; exit 1; }
+recorded xgone
+
+echo "window opened, pins went round the loopback, Esc, SIGTERM, SIGHUP and the X server's end ended the program with its recording complete; the renamed copy's failure showed under its caption"
