@@ -25,25 +25,20 @@ int StatusOfFailure(const CFtException& failure)
     return kExitDriverFailed;
 }
 
-}  // namespace
-
-int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err, IFtDriver* driver)
+// The verb's run, with every way it can end turned into the exit status, reported once.
+int Execute(const Options& options, COutput& output, std::istream& in, IFtDriver* driver)
 {
-    const Options options = ParseOptions(args);
-    COutput output(out, err, options.Has("json"));
-    // What a backend tells beside a failure (the access hint) is one message after our name.
-    const CScopedNoticeSink notices([&output](const std::string& text) { output.Message(text); });
     if (!options.error.empty()) {
         output.Message(PrintableText(options.error));  // it may quote an argument
-        err << "Try 'pinvane-cli --help' for more information.\n";
+        output.Hint("Try 'pinvane-cli --help' for more information.");
         return kExitUsage;
     }
     if (options.help) {
-        out << (options.verb.empty() ? UsageText() : VerbUsageText(options.verb));
+        output.Text(options.verb.empty() ? UsageText() : VerbUsageText(options.verb));
         return kExitDone;
     }
     if (options.version) {
-        out << "pinvane-cli " PINVANE_VERSION_TEXT "\n";
+        output.Text("pinvane-cli " PINVANE_VERSION_TEXT "\n");
         return kExitDone;
     }
 
@@ -66,19 +61,36 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     if (!chosen.name.empty())
         session.driverName = chosen.name;
     try {
-        if (options.verb != "detect")
-            session.Board();  // a faulty board file stops the verb before it opens anything
         return FindVerb(options.verb)->run(session);
     } catch (CFtException* raised) {
         // Owned at once, so that nothing leaks whatever reporting it does.
         const std::unique_ptr<CFtException> failure(raised);
         output.Message(failure->GetErrorText());
+        if (session.DeviceLeft(*failure))
+            output.Message(kDeviceLeftNote);
         return StatusOfFailure(*failure);
+    }
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err, IFtDriver* driver)
+{
+    const Options options = ParseOptions(args);
+    COutput output(out, err, options.Has("json"));
+    // What a backend tells beside a failure (the access hint) is one message after our name.
+    const CScopedNoticeSink notices([&output](const std::string& text) { output.Message(text); });
+    int status = kExitDone;
+    try {
+        status = Execute(options, output, in, driver);
+        output.Flush();
     } catch (const CliExit& exit) {
         if (!exit.message.empty())
             output.Message(exit.message);
-        return exit.status;
+        if (status == kExitDone)
+            status = exit.status;
     }
+    return status;
 }
 
 }  // namespace cli

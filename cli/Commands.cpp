@@ -48,7 +48,7 @@ const Verb kVerbs[] = {
      .completion = "@pins"},
     {.name = "set",
      .operands = "PIN=VALUE...",
-     .summary = "drive pins (1/0, high/low, on/off, active/inactive; in = input)\nand hold them until SIGINT or SIGTERM",
+     .summary = "drive pins (1/0, high/low, on/off, active/inactive; in = input)\nand hold them until SIGINT, SIGTERM or SIGHUP",
      .run = Set,
      .minOperands = 1,
      .maxOperands = kAnyNumber,
@@ -62,7 +62,7 @@ const Verb kVerbs[] = {
      .completion = "@pins"},
     {.name = "run",
      .operands = "SCRIPT|-",
-     .summary = "run a board test script (set, get, expect, wait, toggle);\n"
+     .summary = "run a board test script (set, get, expect, wait, sleep, toggle);\n"
                 "with -i, each line of standard input as it arrives, answering each",
      .run = Run,
      .checkOperands = RunOperands,
@@ -225,7 +225,7 @@ std::vector<CliOption> MakeOptions()
          .verbs = "mon"},
         {.decl = {.longName = "idle-timeout",
                   .argument = "DUR",
-                  .help = "exit after DUR without an edge",
+                  .help = "exit after DUR without an edge (0: never)",
                   .check = Period("--idle-timeout")},
          .verbs = "mon"},
         {.decl = {.longName = "vcd",

@@ -9,13 +9,6 @@
 
 namespace cli {
 
-namespace {
-
-// 128 + SIGINT, as a shell reports a program that a signal ended.
-constexpr int kExitInterrupted = 130;
-
-}  // namespace
-
 int RunInteractive(CSession& session, std::istream& in)
 {
     CPinChannel channel = session.Open();
@@ -44,12 +37,13 @@ int RunInteractive(CSession& session, std::istream& in)
             }
         } catch (CFtException* raised) {
             const std::unique_ptr<CFtException> failure(raised);
-            throw CliExit{kExitDriverFailed, "-:" + std::to_string(number) + ": " + failure->GetErrorText()};
+            session.out.Message("-:" + std::to_string(number) + ": " + failure->GetErrorText());
+            throw CliExit{kExitDriverFailed, session.DeviceLeft(*failure) ? kDeviceLeftNote : ""};
         }
     }
     interrupted = interrupted || StopRequested();
     const int status = runner.Finish(interrupted);
-    return interrupted ? kExitInterrupted : status;
+    return interrupted ? StoppedStatus() : status;
 }
 
 }  // namespace cli

@@ -179,6 +179,7 @@ int Mon(CSession& session)
     std::uint16_t watched = 0;
     for (const int pin : pins)
         watched = static_cast<std::uint16_t>(watched | 1u << pin);
+    const std::uint64_t idle = idleMicros.value_or(0);  // 0: no time-out, as in gpiomon
     std::uint64_t lastEdge = Clock().NowMicros();
     std::uint64_t lastChange = lastEdge;
     std::optional<std::uint16_t> previous;
@@ -191,7 +192,7 @@ int Mon(CSession& session)
         if (printer.Events() != eventsBefore) {
             eventsBefore = printer.Events();
             lastEdge = reading.micros;
-        } else if (idleMicros && reading.micros - lastEdge >= *idleMicros) {
+        } else if (idle != 0 && reading.micros - lastEdge >= idle) {
             break;
         }
         const std::uint16_t levels = reading.levels & watched;

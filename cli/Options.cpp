@@ -176,9 +176,11 @@ std::string Indented(std::string head, const std::string& lines)
 
 const char* const kDurationText = "DUR is a number of milliseconds, or with a unit: us, ms, s, m.\n";
 
-const char* const kExitText = "Exit status: 0 done, 1 a driver call failed, 2 usage error, 3 an expect, probe or\n"
-                              "read-back found a difference, 4 device not found or ambiguous, 5 access denied,\n"
-                              "6 the MPSSE did not answer the sync.\n";
+const char* const kExitText = "Exit status: 0 done, 1 a driver call failed or output could not be written, 2 usage\n"
+                              "error, 3 an expect, probe or read-back found a difference, 4 device not found or\n"
+                              "ambiguous, 5 access denied, 6 the MPSSE did not answer the sync, 128 + the signal\n"
+                              "(129 SIGHUP, 130 SIGINT, 143 SIGTERM) a run or timed hold cut short, 141 the reader\n"
+                              "of standard output went away.\n";
 
 bool TakesDuration(const std::vector<const OptionDecl*>& options)
 {
@@ -198,7 +200,7 @@ std::string UsageText()
         usage += Indented("  " + std::string(verb.name) + (*verb.operands != '\0' ? " " : "") + verb.operands, verb.summary);
     usage += "\n"
              "Pins: L0-L7 and H0-H7 (GPIOL, GPIOH), or the chip's own names (ADBUS0-7, ACBUS0-7;\n"
-             "BDBUS0-7, BCBUS0-7 on interface B).\n"
+             "BDBUS0-7, BCBUS0-7 on interface B), or their offsets 0-15.\n"
              "\n"
              "Options for every verb:\n";
     // Then the options of some verbs, grouped by the verbs that take them, in the table's order.

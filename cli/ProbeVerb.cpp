@@ -139,6 +139,7 @@ int ProbeBoard(CSession& session, const board::Board& board)
 // it both ways is tied to it. All pins are inputs again at the end.
 int Probe(CSession& session)
 {
+    session.CheckPinsEarly(session.options.operands);
     if (const board::Board* board = session.Board())
         return ProbeBoard(session, *board);
     const std::vector<int> pins = session.PinsOf(session.options.operands);

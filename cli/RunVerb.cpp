@@ -7,9 +7,12 @@
 
 #include "driver/FtException.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <iostream>
 #include <memory>
+#include <optional>
 
 namespace cli {
 
@@ -133,11 +136,29 @@ StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel,
     }
     const std::uint16_t levels = channel.Exchange();
     record["levels"] = levels;
-    ReportMismatches(session, channel, levels);
-    return StepEnd::Ok;
+    // An output that reads back other than it drives fails the step, as it fails the set verb.
+    return ReportMismatches(session, channel, levels) == 0 ? StepEnd::Ok : StepEnd::Differs;
 }
 
 namespace {
+
+CScript ReadScript(const std::string& path, std::istream& standardInput, bool netsPossible)
+{
+    if (path == "-") {
+        // The process's own standard input is read so that a stop ends a read that waits.
+        if (&standardInput == &std::cin)
+            return CScript::Read(0, "-", netsPossible);
+        return CScript::Read(standardInput, "-", netsPossible);
+    }
+    const int fd = OpenInput(path.c_str());
+    if (fd < 0)
+        throw CliExit{kExitUsage, "cannot read the script " + PrintableText(path) + ": " + std::strerror(errno)};
+    struct Closer {
+        int fd;
+        ~Closer() { CloseInput(fd); }
+    } closer{fd};
+    return CScript::Read(fd, path, netsPossible);
+}
 
 // The first line of a run: the board and the device it runs on.
 void Introduce(CSession& session)
@@ -185,19 +206,26 @@ std::string Differences(const CPinNamer& names, const nlohmann::json& record)
 
 int Run(CSession& session)
 {
-    if (session.options.Has("interactive"))
-        return RunInteractive(session, session.in);
-    const std::string& path = session.options.operands.front();
-    const CPinNamer& names = session.Names();
-    std::vector<ScriptStep> steps;
-    if (path == "-") {
-        steps = ParseScript(session.in, "-", names);
-    } else {
-        std::ifstream file(path);
-        if (!file)
-            throw CliExit{kExitUsage, "cannot read the script " + PrintableText(path)};
-        steps = ParseScript(file, path, names);
+    if (session.options.Has("interactive")) {
+        if (&session.in != &std::cin)
+            return RunInteractive(session, session.in);
+        // The process's own standard input, read so that a stop ends a read that waits.
+        CStoppableInput buffer(0);
+        std::istream in(&buffer);
+        return RunInteractive(session, in);
     }
+    const std::string& path = session.options.operands.front();
+    // Read and checked before the device is even listed: a faulty script is a usage error
+    // whatever is attached.
+    const CScript script = ReadScript(path, session.in, session.NetNamesPossible());
+    if (StopRequested()) {
+        session.out.Line("result interrupted while reading the script");
+        session.out.Object({{"result", "interrupted"}, {"signal", StopSignalName()}, {"steps", 0}, {"ran", 0}, {"failed", 0}});
+        session.out.Message("interrupted by " + StopSignalName() + " while reading the script");
+        return StoppedStatus();
+    }
+    const CPinNamer& names = session.Names();
+    script.CheckFor(names);
 
     CVerbRecording recording(session);
     std::vector<std::string> marks;
@@ -212,33 +240,49 @@ int Run(CSession& session)
     // From here on the last line is the result, whatever happens.
     int failed = 0;
     std::size_t ran = 0;
+    std::optional<ScriptStep> stoppedAt;  // the step a stop cut short or kept from running
     const auto result = [&](const char* word) {
         session.out.SetLinePrefix(nullptr);
         const std::uint64_t micros = session.runStartMicros == 0 ? 0 : Clock().NowMicros() - session.runStartMicros;
-        for (std::size_t i = next; i < steps.size(); ++i)
-            if (IsCheck(steps[i]))
-                junit.Add({"line " + std::to_string(steps[i].line) + ": " + steps[i].text, 0, JUnitCase::Outcome::Skipped,
+        for (std::size_t i = next; i < script.Size(); ++i)
+            if (const ScriptStep step = script.Step(i, names); IsCheck(step))
+                junit.Add({"line " + std::to_string(step.line) + ": " + step.text, 0, JUnitCase::Outcome::Skipped,
                            "not run: the run ended before this line", ""});
         junit.Write(static_cast<double>(micros) / 1e6);
-        session.out.Line("result " + std::string(word) + ": " + std::to_string(ran) + " of " + std::to_string(steps.size()) +
-                         " steps, " + std::to_string(failed) + " failed, " + Seconds(micros) + " s");
-        session.out.Object({{"result", word},
-                            {"steps", steps.size()},
-                            {"ran", ran},
-                            {"failed", failed},
-                            {"time", static_cast<double>(micros) / 1e6}});
+        nlohmann::json object = {{"result", word},
+                                 {"steps", script.Size()},
+                                 {"ran", ran},
+                                 {"failed", failed},
+                                 {"time", static_cast<double>(micros) / 1e6}};
+        std::string where;
+        if (stoppedAt) {
+            where = " at line " + std::to_string(stoppedAt->line) + " (" + PrintableText(stoppedAt->text) + ")";
+            object["signal"] = StopSignalName();
+            object["line"] = stoppedAt->line;
+            object["command"] = stoppedAt->command;
+            object["text"] = stoppedAt->text;
+        }
+        session.out.Line("result " + std::string(word) + where + ": " + std::to_string(ran) + " of " +
+                         std::to_string(script.Size()) + " steps, " + std::to_string(failed) + " failed, " + Seconds(micros) +
+                         " s");
+        session.out.Object(object);
     };
     try {
         CPinChannel channel = session.Open();
         recording.Attach(channel);
         session.runStartMicros = Clock().NowMicros();
         session.out.SetLinePrefix([&session] { return "[" + Seconds(Clock().NowMicros() - session.runStartMicros) + "] "; });
-        for (const ScriptStep& step : steps) {
+        for (std::size_t i = 0; i < script.Size(); ++i) {
+            const ScriptStep step = script.Step(i, names);
+            if (StopRequested()) {  // every step looks for a stop before it runs
+                stoppedAt = step;
+                break;
+            }
             nlohmann::json record = {{"line", step.line}, {"command", step.command}, {"text", step.text}};
             StepEnd end = StepEnd::Ok;
             const std::string caseName = "line " + std::to_string(step.line) + ": " + step.text;
             const std::uint64_t started = Clock().NowMicros();
-            next = static_cast<std::size_t>(&step - steps.data()) + 1;
+            next = i + 1;
             if (step.command == "mark")
                 recording.Mark();
             try {
@@ -249,10 +293,12 @@ int Run(CSession& session)
                 const std::string text = PrintableText(path) + ":" + std::to_string(step.line) + ": " + failure->GetErrorText();
                 junit.Add(
                     {caseName, static_cast<double>(Clock().NowMicros() - started) / 1e6, JUnitCase::Outcome::Error, text, text});
-                throw CliExit{kExitDriverFailed, text};
+                session.out.Message(text);
+                throw CliExit{kExitDriverFailed, session.DeviceLeft(*failure) ? kDeviceLeftNote : ""};
             }
             if (end == StepEnd::Stopped) {
                 --next;
+                stoppedAt = step;
                 break;
             }
             if (IsCheck(step)) {
@@ -276,12 +322,21 @@ int Run(CSession& session)
         result("error");
         throw failure.release();
     } catch (const CliExit&) {
-        result("error");
+        // Standard output that cannot be written has nothing more to take.
+        if (session.out.Writable())
+            result("error");
         throw;
+    }
+    if (stoppedAt) {
+        // A stopped run never passes: what came after never ran.
+        result("interrupted");
+        session.out.Message("interrupted by " + StopSignalName() + " at " + PrintableText(path) + ":" +
+                            std::to_string(stoppedAt->line));
+        return StoppedStatus();
     }
     result(failed == 0 ? "pass" : "fail");
     if (failed > 0) {
-        session.out.Message(std::to_string(failed) + " expect" + (failed > 1 ? "s" : "") + " failed");
+        session.out.Message(std::to_string(failed) + (failed > 1 ? " steps" : " step") + " failed");
         return kExitDifference;
     }
     return kExitDone;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace cli {
 
@@ -249,6 +250,7 @@ CPinChannel CSession::Open()
 {
     if (m_held)
         return CPinChannel(std::move(m_held));
+    Board();  // a faulty board file stops the verb before it opens anything
     if (auto link = CHeldLink::Attach(Device(), out, options.Has("session")))
         return CPinChannel(std::move(link));
     return OpenDirect();
@@ -256,8 +258,9 @@ CPinChannel CSession::Open()
 
 CPinChannel CSession::OpenDirect()
 {
+    const ListedDevice& device = Device();
     // By what opens exactly the listed device: the choice has refused one that nothing does.
-    return CPinChannel(Device(), Port(), 0xFFFF);
+    return CPinChannel(device, Port(), 0xFFFF);
 }
 
 std::vector<int> CSession::PinsOf(const std::vector<std::string>& names)
@@ -268,10 +271,122 @@ std::vector<int> CSession::PinsOf(const std::vector<std::string>& names)
             pins.push_back(pin.bit);
         return pins;
     }
+    CheckPinsEarly(names);
     const CPinNamer& namer = Names();
     for (const std::string& name : names)
         pins.push_back(namer.Pin(name));
+    if (const std::string repeated = RepeatedPin(pins, names); !repeated.empty())
+        throw CliExit{kExitUsage, repeated};
     return pins;
+}
+
+void CSession::CheckPinsEarly(const std::vector<std::string>& names) const
+{
+    if (DeviceKnown())
+        return;  // the device's own names say more
+    // Names that nothing can give, and pins named twice by their chip names.
+    const bool nets = NetNamesPossible();
+    std::vector<int> known;
+    std::vector<std::string> spellings;
+    for (const std::string& name : names) {
+        if (const auto pin = EarlyPin(name, nets)) {
+            known.push_back(*pin);
+            spellings.push_back(name);
+        }
+    }
+    if (const std::string repeated = RepeatedPin(known, spellings); !repeated.empty())
+        throw CliExit{kExitUsage, repeated};
+}
+
+bool CSession::NetNamesPossible() const
+{
+    if (options.Text("board"))
+        return true;
+    const std::string folder = UserBoardFolder();
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        return false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().extension() == ".toml")
+            return true;
+    return false;
+}
+
+bool CSession::DeviceLeft(const CFtException& failure)
+{
+    const bool lost =
+        failure.m_status == FT_IO_ERROR || (failure.m_status == FT_DEVICE_NOT_FOUND && failure.m_function != "FT_OpenEx");
+    if (!lost || !m_chosen)
+        return false;
+    try {
+        for (const ListedDevice& d : ListAll())
+            if (d.serial == m_chosen->serial && d.description == m_chosen->description)
+                return false;
+    } catch (CFtException* raised) {
+        const std::unique_ptr<CFtException> owned(raised);  // no listing at all: gone as well
+    }
+    return true;
+}
+
+namespace {
+
+// The MPSSE pins of an interface A and of an interface B, whose chip's names differ.
+const PortModel& AnyPort(char letter)
+{
+    static const PortModel a = port::Mpsse16PortOf(ChipInfo{"unknown", 'A', ""});
+    static const PortModel b = port::Mpsse16PortOf(ChipInfo{"unknown", 'B', ""});
+    return letter == 'A' ? a : b;
+}
+
+}  // namespace
+
+std::optional<int> EarlyPin(const std::string& name, bool netsPossible, bool* chipOnly)
+{
+    const auto a = port::ParsePin(name, AnyPort('A'));
+    const auto b = port::ParsePin(name, AnyPort('B'));
+    if (chipOnly != nullptr)
+        *chipOnly = a.has_value() != b.has_value();
+    if (a || b)
+        return a ? a : b;
+    if (netsPossible)
+        return std::nullopt;
+    throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "' (" + port::PinList(AnyPort('A')) + ", " +
+                                  port::ChipPinName(0, AnyPort('B')) + "-7, " + port::ChipPinName(8, AnyPort('B')) + "-7, 0-15)"};
+}
+
+std::string AssignedName(const std::string& text)
+{
+    std::string name = text.substr(0, text.find('='));
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+    return name;
+}
+
+std::optional<std::pair<int, PinValue>> EarlyAssignment(const std::string& text, bool netsPossible, bool* later)
+{
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        throw CliExit{kExitUsage, "'" + PrintableText(text) + "' is not PIN=VALUE"};
+    bool chipOnly = false;
+    const auto pin = EarlyPin(AssignedName(text), netsPossible, &chipOnly);
+    const auto value = ParsePinValue(text.substr(equals + 1));
+    if (!value)
+        throw CliExit{kExitUsage, "invalid value '" + PrintableText(text.substr(equals + 1)) +
+                                      "' (1/0, high/low, on/off, active/inactive, in)"};
+    if (later != nullptr)
+        *later = !pin || chipOnly;
+    if (!pin)
+        return std::nullopt;
+    return std::pair<int, PinValue>{*pin, *value};
+}
+
+std::string RepeatedPin(const std::vector<int>& pins, const std::vector<std::string>& spellings)
+{
+    for (std::size_t i = 0; i < pins.size(); ++i)
+        for (std::size_t k = 0; k < i; ++k)
+            if (pins[k] == pins[i])
+                return "'" + PrintableText(spellings[k]) + "' and '" + PrintableText(spellings[i]) + "' are the same pin";
+    return "";
 }
 
 const PortModel& CSession::Port()
@@ -386,7 +501,7 @@ std::pair<int, PinValue> ParseAssignment(const std::string& text, const CPinName
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos)
         throw CliExit{kExitUsage, "'" + PrintableText(text) + "' is not PIN=VALUE"};
-    const int pin = names.Pin(text.substr(0, equals), false);
+    const int pin = names.Pin(AssignedName(text), false);
     const auto value = ParsePinValue(text.substr(equals + 1), names.ActiveLow(pin));
     if (!value)
         throw CliExit{kExitUsage, "invalid value '" + PrintableText(text.substr(equals + 1)) +

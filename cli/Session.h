@@ -6,6 +6,7 @@
 #include "Output.h"
 #include "board/BoardFile.h"
 #include "driver/FtDevice.h"
+#include "driver/FtException.h"
 #include "port/PortEngine.h"
 
 #include <cstdint>
@@ -15,15 +16,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cli {
-
-// An outcome other than a driver failure that ends the verb: its message (may be empty) and status.
-struct CliExit {
-    ExitStatus status;
-    std::string message;
-};
 
 class CHeldLink;
 
@@ -116,8 +112,23 @@ public:
         m_boardLooked = true;
     }
 
-    // Pins named on the command line (all sixteen when none); CliExit(usage) for an unknown name.
+    // Pins named on the command line (all sixteen when none); CliExit(usage) for an unknown name
+    // or a pin named twice. Names that no chip and no board file has are refused before the
+    // device is listed.
     std::vector<int> PinsOf(const std::vector<std::string>& names);
+
+    // Whether the device has been chosen already (a request of a session).
+    bool DeviceKnown() const { return m_chosen.has_value(); }
+    // The checks of PinsOf that need no device, made before it is listed (none once it is).
+    void CheckPinsEarly(const std::vector<std::string>& names) const;
+
+    // Before the device is listed: whether a name that is no chip's pin may yet be a net of a
+    // board file (--board is given, or the user's folder keeps board files).
+    bool NetNamesPossible() const;
+
+    // After a driver failure: whether it looks like the device went away (an I/O error, or not
+    // found by a call other than the open, and the device is no longer listed).
+    bool DeviceLeft(const CFtException& failure);
     // The port of the chosen device's interface, whose pins the verbs drive and read.
     const PortModel& Port();
 
@@ -148,8 +159,23 @@ private:
 // logical levels turned for an active-low pin.
 std::optional<PinValue> ParsePinValue(const std::string& text, bool activeLow = false);
 
-// PIN=VALUE (or NET=VALUE); CliExit(usage) naming the fault.
+// PIN=VALUE (or NET=VALUE, or "PIN"=VALUE as get prints it); CliExit(usage) naming the fault.
 std::pair<int, PinValue> ParseAssignment(const std::string& text, const CPinNamer& names);
+
+// Names checked before the device is known. A name of some chip's MPSSE pin is its pin (chipOnly:
+// it is one interface's own, ADBUS2, to be checked against the device); another name waits for
+// the device (nothing) when a board file may give it, else it is CliExit(usage).
+std::optional<int> EarlyPin(const std::string& name, bool netsPossible, bool* chipOnly = nullptr);
+// PIN=VALUE the same way: the value is checked, the pin as EarlyPin.
+std::optional<std::pair<int, PinValue>> EarlyAssignment(const std::string& text, bool netsPossible, bool* later = nullptr);
+// The pin part of PIN=VALUE as written, without the quotes of "PIN"=VALUE.
+std::string AssignedName(const std::string& text);
+
+// "'L0' and 'ADBUS0' are the same pin" for the first pin that comes twice, else empty.
+std::string RepeatedPin(const std::vector<int>& pins, const std::vector<std::string>& spellings);
+
+// The line said after the driver's message when DeviceLeft.
+inline constexpr const char* kDeviceLeftNote = "the device is no longer listed: it was probably unplugged";
 
 // Whether a listed device is the one a board file describes.
 bool DeviceFits(const ListedDevice& device, const board::DeviceSpec& spec);

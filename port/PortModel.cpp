@@ -1,6 +1,7 @@
 #include "PortModel.h"
 
 #include <cctype>
+#include <charconv>
 
 namespace port {
 
@@ -166,6 +167,10 @@ std::string ChipPinName(int bit, const PortModel& port)
 
 std::optional<int> ParsePin(std::string_view name, const PortModel& port)
 {
+    int offset = -1;  // the bit, as pinvane-cli mon prints it
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), offset);
+    if (!name.empty() && ec == std::errc() && end == name.data() + name.size())
+        return port.Has(offset) ? std::optional<int>(offset) : std::nullopt;
     const std::string upper = Upper(name);
     for (const PortPin& pin : port.pins) {
         // RTS# also as RTS: a script's comments start at '#'.

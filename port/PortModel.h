@@ -62,7 +62,8 @@ std::string GroupPinName(int bit);  // "GPIOL3", "GPIOH0"
 // The chip's name of a bit; for a bit the port lacks, the name it would have on a 16-pin port.
 std::string ChipPinName(int bit, const PortModel& port);
 
-// A pin of the port by any of its names, case aside: L3, GPIOL3, ADBUS3, D1, RXD, CBUS2.
+// A pin of the port by any of its names, case aside: L3, GPIOL3, ADBUS3, D1, RXD, CBUS2; or by
+// its bit as a number (3; 11 for H3).
 std::optional<int> ParsePin(std::string_view name, const PortModel& port);
 // The port's names in short: "L0-L7, H0-H7, ADBUS0-7, ACBUS0-7".
 std::string PinList(const PortModel& port);

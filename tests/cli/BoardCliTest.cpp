@@ -395,7 +395,8 @@ TEST_F(Cli, ARunsLastLineIsItsResultEvenWhenTheDriverFails)
     const Result r = Run({"run", "-"}, "set L0=1\nwait 200ms\nexpect H0=1\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(Lines(r.out).back(), "result error: 2 of 3 steps, 0 failed, " + Lines(r.out).back().substr(38));
-    EXPECT_EQ(r.err, "pinvane-cli: -:3: FT_Write : FT_IO_ERROR (Sta=4)\n");
+    EXPECT_EQ(r.err, "pinvane-cli: -:3: FT_Write : FT_IO_ERROR (Sta=4)\n"
+                     "pinvane-cli: the device is no longer listed: it was probably unplugged\n");
     Use(sim::Bench().Ft232h("Board", "B1").Loopback().UnplugAfterMs(100));
     const std::vector<json> objects = Objects(Run({"run", "--json", "-"}, "set L0=1\nwait 200ms\nget\n").out);
     ASSERT_FALSE(objects.empty());

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,63 @@ inline std::vector<json> Objects(const std::string& text)
     return objects;
 }
 
+// Standard output that takes `room` bytes and then refuses every write with `error`, as a full
+// disk (ENOSPC) or a pipe whose reader went away (EPIPE) does.
+class CRefusingBuffer final : public std::streambuf {
+public:
+    CRefusingBuffer(std::size_t room, int error) : m_room(room), m_error(error) {}
+    std::string taken;
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (taken.size() >= m_room) {
+            errno = m_error;
+            return traits_type::eof();
+        }
+        taken += traits_type::to_char_type(c);
+        return c;
+    }
+
+private:
+    std::size_t m_room;
+    int m_error;
+};
+
+// The virtual clock that asks to stop, as the signal would, once its time reaches `at`.
+class CStoppingClock final : public IClock {
+public:
+    CStoppingClock(CVirtualClock& clock, std::uint64_t at, int signal) : m_clock(clock), m_at(at), m_signal(signal) {}
+    std::uint64_t NowMicros() override
+    {
+        Check();
+        return m_clock.NowMicros();
+    }
+    void SleepMicros(std::uint64_t micros) override
+    {
+        m_clock.SleepMicros(micros);
+        Check();
+    }
+    void Spend(std::uint64_t micros) override
+    {
+        m_clock.Spend(micros);
+        Check();
+    }
+
+private:
+    void Check()
+    {
+        if (!m_raised && m_clock.NowMicros() >= m_at) {
+            m_raised = true;
+            cli::RequestStop(m_signal);
+        }
+    }
+    CVirtualClock& m_clock;
+    std::uint64_t m_at;
+    int m_signal;
+    bool m_raised = false;
+};
+
 class Cli : public ::testing::Test {
 protected:
     struct Result {
@@ -59,6 +119,7 @@ protected:
         std::string err;
     };
 
+    void Use(sim::Bench&& bench) { sim = bench.Build(); }
     void Use(sim::Bench& bench) { sim = bench.Build(); }
 
     Result Run(std::vector<std::string> args, const std::string& input = "")
@@ -68,6 +129,23 @@ protected:
         std::ostringstream err;
         const int status = cli::RunCli(args, in, out, err, sim.get());
         return {status, out.str(), err.str()};
+    }
+
+    // Standard output is `out`; Result::out stays empty.
+    Result RunInto(std::ostream& out, std::vector<std::string> args, const std::string& input = "")
+    {
+        std::istringstream in(input);
+        std::ostringstream err;
+        const int status = cli::RunCli(args, in, out, err, sim.get());
+        return {status, "", err.str()};
+    }
+
+    // From then on a stop comes when the virtual clock has moved `after` on, by `signal`.
+    void StopAfter(std::uint64_t after, int signal)
+    {
+        clockScope.reset();
+        stopping.emplace(clock, clock.NowMicros() + after, signal);
+        clockScope.emplace(*stopping);
     }
 
     // The board files kept per serial live in a folder of the test's own, empty at the start.
@@ -90,6 +168,7 @@ protected:
     std::string previousBoards;
 
     CVirtualClock clock;
-    CScopedClock clockScope{clock};
+    std::optional<CStoppingClock> stopping;
+    std::optional<CScopedClock> clockScope{std::in_place, clock};
     std::unique_ptr<sim::CSimDriver> sim;
 };

@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/Duration.h"
 #include "cli/Options.h"
+#include "cli/Stop.h"
 #include "record/CaptureFile.h"
 #include "tests/support/RecordingDriver.h"
 #include "tests/support/ScratchPath.h"
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 #include <tuple>
 
 namespace {
@@ -139,7 +139,7 @@ TEST_F(Cli, GetReadsThePinsInGpiogetsShapes)
     EXPECT_EQ(objects[0]["levels"], 0x7FFD);
     const Result unknown = Run({"get", "L8"});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.err, "pinvane-cli: unknown pin 'L8' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7)\n");
+    EXPECT_EQ(unknown.err, "pinvane-cli: unknown pin 'L8' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7, BDBUS0-7, BCBUS0-7, 0-15)\n");
 }
 
 // Send Immediate after each sync byte, so that each answer takes one round trip; then the pins
@@ -165,8 +165,11 @@ TEST_F(Cli, TheWireOfAGetIsTheFastSyncAndOneBatchedExchange)
 TEST_F(Cli, TheChipsOwnNamesFollowTheInterface)
 {
     Use(sim::Bench().Ft2232h("Dual").Interface(1).Hold("BDBUS2", sim::Low));
-    EXPECT_EQ(Run({"get", "-d", "Dual B", "BDBUS2", "L2"}).out, "\"BDBUS2\"=inactive \"L2\"=inactive\n");
-    EXPECT_EQ(Run({"get", "-d", "Dual B", "ADBUS2"}).status, 2);
+    EXPECT_EQ(Run({"get", "-d", "Dual B", "BDBUS2", "L3"}).out, "\"BDBUS2\"=inactive \"L3\"=active\n");
+    const Result other = Run({"get", "-d", "Dual B", "ADBUS2"});
+    EXPECT_EQ(other.status, 2);
+    EXPECT_EQ(other.err, "pinvane-cli: unknown pin 'ADBUS2' (L0-L7, H0-H7, BDBUS0-7, BCBUS0-7)\n");
+    EXPECT_EQ(Run({"run", "-d", "Dual B", "-"}, "get L0\nexpect ADBUS2=0\n").err, "pinvane-cli: -:2: unknown pin 'ADBUS2'\n");
     const std::vector<std::string> info = Lines(Run({"info", "-d", "Dual B"}).out);
     ASSERT_EQ(info.size(), 19u);
     EXPECT_EQ(info[0], "\"Dual B\" FT2232H - mpsse16 port, 16 pins:");
@@ -283,7 +286,8 @@ TEST_F(Cli, MonEndsAfterTheIdleTimeOutAndOnAnUnplug)
 
     const Result unplugged = Run({"mon", "-d", "Leaving"});
     EXPECT_EQ(unplugged.status, 1);
-    EXPECT_EQ(unplugged.err, "pinvane-cli: FT_Write : FT_IO_ERROR (Sta=4)\n");
+    EXPECT_EQ(unplugged.err, "pinvane-cli: FT_Write : FT_IO_ERROR (Sta=4)\n"
+                             "pinvane-cli: the device is no longer listed: it was probably unplugged\n");
 }
 
 TEST_F(Cli, MonVcdRecordsEveryReadingAndFinishesTheFileHoweverMonEnds)
@@ -344,7 +348,7 @@ TEST_F(Cli, RunExecutesAScriptAndNamesEachPinThatDiffers)
     // Each set and toggle reads back, and says again what still differs.
     EXPECT_EQ(r.err, "pinvane-cli: L5 is driven high but reads low\n"
                      "pinvane-cli: L5 is driven high but reads low\n"
-                     "pinvane-cli: 1 expect failed\n");
+                     "pinvane-cli: 3 steps failed\n");
 
     const std::vector<json> steps = Objects(Run({"run", "--json", "-"}, "set L0=1\nexpect H0=1\n").out);
     ASSERT_EQ(steps.size(), 4u);
@@ -363,12 +367,21 @@ TEST_F(Cli, AScriptFaultNamesItsLineAndNothingRuns)
         std::string err;
     };
     const Case cases[] = {
-        {"set L0=1\nsett L1=1\n", "pinvane-cli: -:2: unknown command 'sett' (set, get, expect, wait, wait-for, toggle, mark)\n"},
-        {"\n\nexpect L9=1\n", "pinvane-cli: -:3: unknown pin 'L9'\n"},
+        {"set L0=1\nsett L1=1\n",
+         "pinvane-cli: -:2: unknown command 'sett' (set, get, expect, wait, sleep, wait-for, toggle, mark)\n"},
+        {"\n\nexpect L9=1\n",
+         "pinvane-cli: -:3: unknown pin 'L9' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7, BDBUS0-7, BCBUS0-7, 0-15)\n"},
         {"expect L0=in\n", "pinvane-cli: -:1: expect takes a level, not 'in'\n"},
         {"wait soon\n", "pinvane-cli: -:1: wait needs one period (a number of ms, or with us, ms, s or m)\n"},
         {"set L0=maybe\n", "pinvane-cli: -:1: invalid value 'maybe' (1/0, high/low, on/off, active/inactive, in)\n"},
-        {"toggle L0\n", "pinvane-cli: -:1: L0 is not an output\n"},  // found when it runs
+        // Directions are followed through the script before anything runs.
+        {"toggle L0\n", "pinvane-cli: -:1: L0 is not an output\n"},
+        {"set L0=1 L1=1\nget\nset L1=in\ntoggle L0 L1\n", "pinvane-cli: -:4: L1 is not an output\n"},
+        {"set L0=1 adbus0=0\n", "pinvane-cli: -:1: 'L0' and 'adbus0' are the same pin\n"},
+        {"get H1 9\n", "pinvane-cli: -:1: 'H1' and '9' are the same pin\n"},
+        {"sleep\n", "pinvane-cli: -:1: sleep needs one period (a number of ms, or with us, ms, s or m)\n"},
+        {"# only a comment\n\n   \n", "pinvane-cli: -: no steps\n"},
+        {"", "pinvane-cli: -: no steps\n"},
     };
     for (const Case& c : cases) {
         const Result r = Run({"run", "-"}, c.script);
@@ -384,7 +397,8 @@ TEST_F(Cli, ADriverFailureInAScriptNamesItsLine)
     Use(sim::Bench().Ft232h("Board").Loopback().UnplugAfterMs(100));
     const Result r = Run({"run", "-"}, "set L0=1\nwait 200ms\nexpect H0=1\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "pinvane-cli: -:3: FT_Write : FT_IO_ERROR (Sta=4)\n");
+    EXPECT_EQ(r.err, "pinvane-cli: -:3: FT_Write : FT_IO_ERROR (Sta=4)\n"
+                     "pinvane-cli: the device is no longer listed: it was probably unplugged\n");
 }
 
 TEST_F(Cli, InteractiveRunAnswersEveryRequestAndGoesOnAfterAFault)
@@ -404,7 +418,7 @@ TEST_F(Cli, InteractiveRunAnswersEveryRequestAndGoesOnAfterAFault)
     EXPECT_EQ(Lines(text.out), (std::vector<std::string>{
                                    "ok",
                                    "ok",
-                                   "error: -:5: unknown command 'sett' (set, get, expect, wait, wait-for, toggle, mark)",
+                                   "error: -:5: unknown command 'sett' (set, get, expect, wait, sleep, wait-for, toggle, mark)",
                                    "error: -:6: L2 is not an output",
                                    "line 7: H1 reads high, expected low (an input)",
                                    "fail",
@@ -445,7 +459,9 @@ TEST_F(Cli, InteractiveRunEndsWithTheStatusOfWhatHappened)
         {"bogus\n", 2, "pinvane-cli: 1 request not understood\n"},
         {"probe L0 H0 L1\n", 3, "pinvane-cli: 1 probe found faults\n"},  // the loopback ties L0 to H0
         {"probe L1\nprobe L9\n", 2, "pinvane-cli: 1 request not understood\n"},
-        {"wait 200ms\nget\n", 1, "pinvane-cli: -:2: FT_Write : FT_IO_ERROR (Sta=4)\n"},
+        {"wait 200ms\nget\n", 1,
+         "pinvane-cli: -:2: FT_Write : FT_IO_ERROR (Sta=4)\n"
+         "pinvane-cli: the device is no longer listed: it was probably unplugged\n"},
     };
     for (const Case& c : cases) {
         Use(sim::Bench().Ft232h("Board").Loopback().UnplugAfterMs(100));

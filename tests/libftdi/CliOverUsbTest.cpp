@@ -3,6 +3,7 @@
 #include "DeniedNode.h"
 #include "LibFtdiFixture.h"
 #include "cli/Cli.h"
+#include "cli/Stop.h"
 #include "sim/Board.h"
 
 #include <unistd.h>
@@ -10,9 +11,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <atomic>
+#include <chrono>
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -180,6 +184,37 @@ TEST_F(CliOverUsb, MonReadsTheInitialStateAndEndsAfterItsIdleTimeOut)
     const Result idle = Run({"mon", "--idle-timeout", "100ms", "-I", "H0"});
     EXPECT_EQ(idle.status, 0) << idle.err;
     EXPECT_EQ(idle.out, "\"H0\"=active\n");
+}
+
+// A held set reads the pins back while it holds, so pulling the board out ends it with the
+// driver's failure and a line that says so, instead of holding on to nothing with status 0.
+TEST_F(CliOverUsb, AHeldSetEndsWhenTheDeviceIsPulledOut)
+{
+    CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
+    Result held;
+    std::atomic<bool> done = false;
+    std::thread program([&] {
+        held = Run({"set", "L0=1"});
+        done = true;
+    });
+    const auto until = [&](auto condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return condition();
+    };
+    EXPECT_TRUE(until([&] { return done || chip.Outputs(0) == 0x1u; })) << "L0 never became an output";
+    m_testbed->Unplug(chip);
+    const bool ended = until([&] { return done.load(); });
+    if (!ended)
+        cli::RequestStop();  // the hold did not notice; end it so that the test can fail
+    program.join();
+    cli::ClearStop();
+    EXPECT_TRUE(ended) << "the hold went on after the device was pulled out";
+    EXPECT_EQ(held.status, 1);
+    EXPECT_NE(held.err.find(" : FT_IO_ERROR (Sta=4)\n"), std::string::npos) << held.err;
+    EXPECT_NE(held.err.find("pinvane-cli: the device is no longer listed: it was probably unplugged\n"), std::string::npos)
+        << held.err;
 }
 
 // The backend's hint is one of the program's messages: after its name, once, on its own stream.

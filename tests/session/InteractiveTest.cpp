@@ -52,7 +52,7 @@ TEST(Interactive, TextAnswersAndASignalEndIt)
     EXPECT_EQ(cli.ReadLine(), "error: -:2: unknown pin '--numeric'");
     cli.Send("wait 10m\n");  // interrupted
     cli.Signal(SIGTERM);
-    EXPECT_EQ(cli.Wait(), 130);
+    EXPECT_EQ(cli.Wait(), 143);  // 128 + SIGTERM, as a shell reports it
     EXPECT_EQ(cli.ReadLine(), std::nullopt);
 }
 
