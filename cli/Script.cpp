@@ -137,6 +137,22 @@ ScriptStep ParseStep(std::string_view text, int line, const CPinNamer* names, bo
     return step;
 }
 
+// Follows the directions through a step, from all inputs after the open: a set changes
+// `outputs`; returns the first pin a toggle names that is no output, or -1.
+int FollowDirections(const ScriptStep& step, std::uint16_t& outputs)
+{
+    if (step.command == "set")
+        for (const auto& [pin, value] : step.assignments) {
+            const auto bit = static_cast<std::uint16_t>(1u << pin);
+            outputs = static_cast<std::uint16_t>(value == PinValue::Input ? outputs & ~bit : outputs | bit);
+        }
+    if (step.command == "toggle")
+        for (const int pin : step.pins)
+            if ((outputs & (1u << pin)) == 0)
+                return pin;
+    return -1;
+}
+
 }  // namespace
 
 std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, const std::string& name, const CPinNamer& names)
@@ -217,17 +233,9 @@ private:
         const std::size_t given = Words(text).size() - 1;
         if ((step.command == "set" && step.assignments.size() < given) || (step.command == "toggle" && step.pins.size() < given))
             m_script.m_directionsLater = true;  // a name only the device tells
-        if (!m_script.m_directionsLater) {
-            for (const auto& [pin, value] : step.assignments) {
-                const auto bit = static_cast<std::uint16_t>(1u << pin);
-                if (step.command == "set")
-                    m_outputs = static_cast<std::uint16_t>(value == PinValue::Input ? m_outputs & ~bit : m_outputs | bit);
-            }
-            if (step.command == "toggle")
-                for (const int pin : step.pins)
-                    if ((m_outputs & (1u << pin)) == 0)
-                        throw Fault(PinName(pin) + " is not an output");
-        }
+        if (!m_script.m_directionsLater)
+            if (const int pin = FollowDirections(step, m_outputs); pin >= 0)
+                throw Fault(PinName(pin) + " is not an output");
         m_script.m_text.append(text);
         m_script.m_steps.push_back(
             Packed{static_cast<std::uint32_t>(m_line), static_cast<std::uint32_t>(m_script.m_text.size()), later ? 1u : 0u});
@@ -301,16 +309,9 @@ void CScript::CheckFor(const CPinNamer& names) const
         const ScriptStep step = Step(i, names);
         if (!m_directionsLater)
             continue;
-        for (const auto& [pin, value] : step.assignments) {
-            const auto bit = static_cast<std::uint16_t>(1u << pin);
-            if (step.command == "set")
-                outputs = static_cast<std::uint16_t>(value == PinValue::Input ? outputs & ~bit : outputs | bit);
-        }
-        if (step.command == "toggle")
-            for (const int pin : step.pins)
-                if ((outputs & (1u << pin)) == 0)
-                    throw CliExit{kExitUsage, PrintableText(m_name) + ":" + std::to_string(step.line) + ": " + names.Label(pin) +
-                                                  " is not an output"};
+        if (const int pin = FollowDirections(step, outputs); pin >= 0)
+            throw CliExit{kExitUsage, PrintableText(m_name) + ":" + std::to_string(step.line) + ": " + names.Label(pin) +
+                                          " is not an output"};
     }
 }
 
