@@ -137,18 +137,19 @@ ScriptStep ParseStep(std::string_view text, int line, const CPinNamer* names, bo
     return step;
 }
 
-// Follows the directions through a step, from all inputs after the open: a set changes
-// `outputs`; returns the first pin a toggle names that is no output, or -1.
-int FollowDirections(const ScriptStep& step, std::uint16_t& outputs)
+// Follows the pins the script has made inputs through a step: a set changes `inputs`; returns
+// the first pin a toggle names that the script made an input, or -1. (A pin the script has not
+// set yet may be an output that a held session keeps; the step itself finds that out.)
+int FollowDirections(const ScriptStep& step, std::uint16_t& inputs)
 {
     if (step.command == "set")
         for (const auto& [pin, value] : step.assignments) {
             const auto bit = static_cast<std::uint16_t>(1u << pin);
-            outputs = static_cast<std::uint16_t>(value == PinValue::Input ? outputs & ~bit : outputs | bit);
+            inputs = static_cast<std::uint16_t>(value == PinValue::Input ? inputs | bit : inputs & ~bit);
         }
     if (step.command == "toggle")
         for (const int pin : step.pins)
-            if ((outputs & (1u << pin)) == 0)
+            if ((inputs & (1u << pin)) != 0)
                 return pin;
     return -1;
 }
@@ -227,14 +228,14 @@ private:
         } catch (const CliExit& e) {
             throw Fault(e.message);
         }
-        // Directions as the script leaves them, from all inputs after the open: a toggle must
-        // be of an output, found here rather than halfway through the run. After a set of a
-        // name that the device has to tell, CheckFor follows them instead.
+        // A toggle of a pin the script has made an input is found here rather than halfway
+        // through the run. After a set of a name that the device has to tell, CheckFor follows
+        // the directions instead.
         const std::size_t given = Words(text).size() - 1;
         if ((step.command == "set" && step.assignments.size() < given) || (step.command == "toggle" && step.pins.size() < given))
             m_script.m_directionsLater = true;  // a name only the device tells
         if (!m_script.m_directionsLater)
-            if (const int pin = FollowDirections(step, m_outputs); pin >= 0)
+            if (const int pin = FollowDirections(step, m_inputs); pin >= 0)
                 throw Fault(PinName(pin) + " is not an output");
         m_script.m_text.append(text);
         m_script.m_steps.push_back(
@@ -253,7 +254,7 @@ private:
     bool m_inComment = false;
     int m_line = 0;
     std::size_t m_total = 0;
-    std::uint16_t m_outputs = 0;
+    std::uint16_t m_inputs = 0;  // the pins the script has made inputs
 };
 
 CScript CScript::Read(int fd, const std::string& name, bool netsPossible)
@@ -302,14 +303,14 @@ void CScript::CheckFor(const CPinNamer& names) const
 {
     // Without a board file and with every name known, reading has checked it all.
     const bool all = names.Board() != nullptr || m_directionsLater;
-    std::uint16_t outputs = 0;
+    std::uint16_t inputs = 0;
     for (std::size_t i = 0; i < m_steps.size(); ++i) {
         if (!all && !m_steps[i].later)
             continue;
         const ScriptStep step = Step(i, names);
         if (!m_directionsLater)
             continue;
-        if (const int pin = FollowDirections(step, outputs); pin >= 0)
+        if (const int pin = FollowDirections(step, inputs); pin >= 0)
             throw CliExit{kExitUsage, PrintableText(m_name) + ":" + std::to_string(step.line) + ": " + names.Label(pin) +
                                           " is not an output"};
     }

@@ -57,7 +57,7 @@ public:
 
     // The script in `fd` (see ReadInput), named `name` in messages. Checks every line as far as
     // it can without the device (a name that may be a net of a board file, `netsPossible`,
-    // waits for it), and that each toggle is of an output. CliExit(usage) with one line for a
+    // waits for it), and that no toggle is of a pin it made an input. CliExit(usage) with one line for a
     // fault, a file that cannot be read, one too long or one without steps. A stop while
     // reading returns what was read; the caller looks at StopRequested().
     static CScript Read(int fd, const std::string& name, bool netsPossible);

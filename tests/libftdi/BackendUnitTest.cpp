@@ -66,8 +66,7 @@ TEST(LibFtdiInterfaceText, LettersOnlyTheInterfacesOfMultiInterfaceChips)
 TEST(LibFtdiAccessHint, PrintsDeviceTextWithoutControlBytesAndNamesTheInstalledRule)
 {
     const std::string hint = AccessDeniedHint("cannot open \"Evil\x1b]0;owned\a\"", "bad\r\nline\x7f");
-    EXPECT_EQ(hint.rfind("cannot open \"Evil?]0;owned?\": access to the USB device denied (bad??line?).\n  ", 0), 0u)
-        << hint;
+    EXPECT_EQ(hint.rfind("cannot open \"Evil?]0;owned?\": access to the USB device denied (bad??line?).\n  ", 0), 0u) << hint;
     EXPECT_EQ(PrintableText("Dual RS232-HS \xc2\xb5"), "Dual RS232-HS \xc2\xb5") << "bytes above 0x7F are left alone";
 
     // Where this build installs the rule, under its own prefix.

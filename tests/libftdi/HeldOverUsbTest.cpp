@@ -94,7 +94,12 @@ TEST_F(HeldOverUsb, TheHolderKeepsTheInterfaceAndThePinsBetweenCommands)
     std::string out;
     EXPECT_EQ(Run({"get", "--numeric", "H0", "H1"}, &out), 0);
     EXPECT_EQ(out, "1 0\n");
-    EXPECT_EQ(Run({"run", "-"}, &out), 0);  // an empty script, through the session too
+    {
+        std::istringstream script("expect H0=1\n");  // a script, through the session too
+        std::ostringstream text;
+        std::ostringstream err;
+        EXPECT_EQ(cli::RunCli({"run", "-"}, script, text, err, &m_driver), 0) << err.str();
+    }
     EXPECT_FALSE(chip.KernelDriverBound(0));
 
     EXPECT_EQ(Run({"release"}), 0);

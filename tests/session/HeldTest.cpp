@@ -246,7 +246,7 @@ TEST_F(HeldSession, TheProtocolAnswersBadInputAndOneClientCannotHoldUpAnother)
         {"set L0=1 H7=in", ""},
         {"set L0=1\r", ""},
         {"get\t L0", ""},
-        {"frobnicate", "-:4: unknown command 'frobnicate' (set, get, expect, wait, wait-for, toggle, mark)"},
+        {"frobnicate", "-:4: unknown command 'frobnicate' (set, get, expect, wait, sleep, wait-for, toggle, mark)"},
         {std::string("set L\0=1", 8), "-:5: unknown pin 'L?'"},
         {"set L0=\xff\xfe", "-:6: invalid value '\xEF\xBF\xBD\xEF\xBF\xBD' (1/0, high/low, on/off, active/inactive, in)"},
         {"expect", "-:7: expect needs PIN=VALUE"},
