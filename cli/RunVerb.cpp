@@ -228,10 +228,7 @@ int Run(CSession& session)
     script.CheckFor(names);
 
     CVerbRecording recording(session);
-    std::vector<std::string> marks;
-    for (const ScriptStep& step : steps)
-        if (step.command == "mark")
-            marks.push_back(step.mark);
+    const std::vector<std::string> marks = script.Marks(names);
     if (!marks.empty())
         recording.UseMarks(marks);
     CJUnitReport junit(session, path == "-" ? "standard input" : path);

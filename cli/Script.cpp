@@ -316,6 +316,16 @@ void CScript::CheckFor(const CPinNamer& names) const
     }
 }
 
+std::vector<std::string> CScript::Marks(const CPinNamer& names) const
+{
+    std::vector<std::string> marks;
+    for (std::size_t i = 0; i < m_steps.size(); ++i)
+        if (Text(i).starts_with("mark"))
+            if (const ScriptStep step = Step(i, names); step.command == "mark")
+                marks.push_back(step.mark);
+    return marks;
+}
+
 ScriptStep CScript::Step(std::size_t i, const CPinNamer& names) const
 {
     try {

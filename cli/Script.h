@@ -71,6 +71,8 @@ public:
     std::size_t Size() const { return m_steps.size(); }
     int Line(std::size_t i) const { return static_cast<int>(m_steps[i].line); }
     ScriptStep Step(std::size_t i, const CPinNamer& names) const;
+    // The texts of the script's marks, in order.
+    std::vector<std::string> Marks(const CPinNamer& names) const;
 
 private:
     class CReader;
