@@ -338,6 +338,19 @@ const PortModel& AnyPort(char letter)
     return letter == 'A' ? a : b;
 }
 
+// A name that no MPSSE pin has but another kind of port does (D0, RXD, CBUS2, ACBUS8): only the
+// device tells whether it is a pin, so it is checked once the device is known.
+bool SomePortHasPin(const std::string& name)
+{
+    for (const port::ChipRow& row : port::Chips())
+        for (const char letter : {'A', 'B', 'C', 'D'}) {
+            const ChipInfo chip{row.name, letter, ""};
+            if (port::ParsePin(name, port::PortOf(chip)) || port::ParsePin(name, port::CbusPortOf(chip)))
+                return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 std::optional<int> EarlyPin(const std::string& name, bool netsPossible, bool* chipOnly)
@@ -350,6 +363,11 @@ std::optional<int> EarlyPin(const std::string& name, bool netsPossible, bool* ch
         return a ? a : b;
     if (netsPossible)
         return std::nullopt;
+    if (SomePortHasPin(name)) {
+        if (chipOnly != nullptr)
+            *chipOnly = true;
+        return std::nullopt;
+    }
     throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "' (" + port::PinList(AnyPort('A')) + ", " +
                                   port::ChipPinName(0, AnyPort('B')) + "-7, " + port::ChipPinName(8, AnyPort('B')) + "-7, 0-15)"};
 }
