@@ -88,6 +88,20 @@ TEST_F(Rescan, NothingIsListedAgainWhileADeviceIsOpen)
     EXPECT_TRUE(rescanEnabled());
 }
 
+TEST_F(Rescan, ALineTooLongForItsBoxIsShortenedWithTheWholeInItsTooltip)
+{
+    Show();
+    auto* line = qobject_cast<QLabel*>(m_window->Control(IDC_DEVICE_STATUS));
+    const std::string longLine = "Unplugged: " + std::string(120, 'W') + " (SERIAL). Choose a device.";
+    m_window->SetControlText(IDC_DEVICE_STATUS, longLine);
+    EXPECT_EQ(Status().toStdString(), longLine) << "the text itself is kept whole";
+    EXPECT_EQ(line->toolTip().toStdString(), longLine);
+    EXPECT_EQ(line->accessibleDescription().toStdString(), longLine);
+
+    m_window->SetControlText(IDC_DEVICE_STATUS, "F5: no change");
+    EXPECT_EQ(line->toolTip(), QString()) << "a line that fits needs no tooltip";
+}
+
 TEST_F(Rescan, AnEmptyListSaysSoUnderItUntilADeviceComes)
 {
     Show();

@@ -1,6 +1,7 @@
 #include "QtDialogWindow.h"
 
 #include "DropDownList.h"
+#include "ElidedLabel.h"
 #include "PinMarkWidget.h"
 #include "ResourceIcon.h"
 #include "res/Resource.h"
@@ -195,7 +196,9 @@ CPinMarkWidget* CQtDialogWindow::MarkOf(int id) const
 
 void CQtDialogWindow::SetControlText(int id, const std::string& text)
 {
-    if (auto* label = qobject_cast<QLabel*>(Control(id)))
+    if (auto* elided = dynamic_cast<CElidedLabel*>(Control(id)))
+        elided->SetWholeText(QString::fromStdString(text));
+    else if (auto* label = qobject_cast<QLabel*>(Control(id)))
         label->setText(QString::fromStdString(text));
 }
 

@@ -3,6 +3,7 @@
 #include "OpaqueCheckBox.h"
 
 #include "DropDownList.h"
+#include "ElidedLabel.h"
 #include <QCheckBox>
 
 #include <QComboBox>
@@ -61,7 +62,7 @@ QWidget* MakeControl(QDialog& dialog, const DialogControl& c, const DialogUnits&
         widget = new QGroupBox(Text(c), &dialog);
         break;
     case ControlKind::Text: {
-        auto* label = new QLabel(&dialog);
+        auto* label = new CElidedLabel(&dialog);
         label->setTextFormat(Qt::PlainText);
         label->setText(Text(c));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
