@@ -51,6 +51,18 @@ public:
         (void)id;
         (void)mark;
     }
+    // The text shown when the pointer rests on a control, and what assistive tools read as its
+    // description; empty takes it away. A window without them ignores both.
+    virtual void SetControlToolTip(int id, const std::string& text)
+    {
+        (void)id;
+        (void)text;
+    }
+    virtual void SetControlDescription(int id, const std::string& text)
+    {
+        (void)id;
+        (void)text;
+    }
 
     // A sorted list: the text lands where it sorts; returns its index, or kComboError.
     virtual int ComboAddString(int id, const std::string& text) = 0;

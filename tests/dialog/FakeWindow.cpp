@@ -210,6 +210,30 @@ void CFakeWindow::SetControlText(int id, const std::string& text)
         control->text = text;
 }
 
+void CFakeWindow::SetControlToolTip(int id, const std::string& text)
+{
+    if (Control* control = Find(id))
+        control->toolTip = text;
+}
+
+void CFakeWindow::SetControlDescription(int id, const std::string& text)
+{
+    if (Control* control = Find(id))
+        control->description = text;
+}
+
+std::string CFakeWindow::ControlToolTip(int id) const
+{
+    const Control* control = Find(id);
+    return control != nullptr ? control->toolTip : std::string();
+}
+
+std::string CFakeWindow::ControlDescription(int id) const
+{
+    const Control* control = Find(id);
+    return control != nullptr ? control->description : std::string();
+}
+
 std::string CFakeWindow::Text(int id) const
 {
     const Control* control = Find(id);

@@ -38,6 +38,8 @@ public:
     std::vector<std::string> Items(int id) const;
     std::string ToolTip(int id, int index) const;
     std::string Text(int id) const;  // a static text's, as the dialog set it
+    std::string ControlToolTip(int id) const;
+    std::string ControlDescription(int id) const;
     bool SystemMenuItemEnabled(unsigned command) const { return m_greyedItems.count(command) == 0; }
     bool Ended() const { return m_ended; }
     int Result() const { return m_result; }
@@ -46,6 +48,8 @@ public:
     bool HasControl(int id) const override;
     void EnableControl(int id, bool enable) override;
     void SetControlText(int id, const std::string& text) override;
+    void SetControlToolTip(int id, const std::string& text) override;
+    void SetControlDescription(int id, const std::string& text) override;
     int GetCheck(int id) const override;
     void SetCheck(int id, int state) override;
     int ComboAddString(int id, const std::string& text) override;
@@ -87,6 +91,8 @@ private:
         int selected = kComboError;
         bool droppedDown = false;
         std::string text;  // a static text's
+        std::string toolTip;
+        std::string description;  // for assistive tools
     };
     Control* Find(int id);
     const Control* Find(int id) const;

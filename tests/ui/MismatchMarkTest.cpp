@@ -185,6 +185,34 @@ TEST_F(MismatchMark, InputsAreNeverMarked)
     EXPECT_EQ(m_window->MarkOf(IDC_GPIOL_DATA0), nullptr);
 }
 
+TEST_F(MismatchMark, TheBoxsOwnTooltipStaysUnderTheMarkAndComesBackWithoutIt)
+{
+    Show();
+    Open("Sim held");
+    IDialogWindow& port = *m_window;
+    port.SetControlToolTip(IDC_GPIOL_DATA0, "GPIOL0: SCL");
+    port.SetControlDescription(IDC_GPIOL_DATA0, "GPIOL0: SCL (active low)");
+    EXPECT_EQ(Box(IDC_GPIOL_DATA0)->toolTip(), "GPIOL0: SCL");
+    EXPECT_EQ(Box(IDC_GPIOL_DATA0)->accessibleDescription(), "GPIOL0: SCL (active low)");
+
+    Set(IDC_GPIOL_DIR0, true);
+    Set(IDC_GPIOL_DATA0, true);
+    Tick();
+    EXPECT_EQ(Box(IDC_GPIOL_DATA0)->toolTip(), "driven high, reads low\nGPIOL0: SCL");
+    EXPECT_EQ(Box(IDC_GPIOL_DATA0)->accessibleDescription(), "driven high, reads low\nGPIOL0: SCL (active low)");
+    // Changed while the mark shows: the mark stays on top of the new text.
+    port.SetControlToolTip(IDC_GPIOL_DATA0, "GPIOL0: CLK");
+    EXPECT_EQ(Box(IDC_GPIOL_DATA0)->toolTip(), "driven high, reads low\nGPIOL0: CLK");
+
+    Set(IDC_GPIOL_DIR0, false);
+    Tick(2100);
+    EXPECT_EQ(MarkText(IDC_GPIOL_DATA0), "");
+    EXPECT_EQ(Box(IDC_GPIOL_DATA0)->toolTip(), "GPIOL0: CLK");
+    EXPECT_EQ(Box(IDC_GPIOL_DATA0)->accessibleDescription(), "GPIOL0: SCL (active low)");
+    port.SetControlToolTip(IDC_GPIOL_DATA0, "");
+    EXPECT_EQ(Box(IDC_GPIOL_DATA0)->toolTip(), "");
+}
+
 class RecordedWindow : public MismatchMark {
 protected:
     RecordedWindow()

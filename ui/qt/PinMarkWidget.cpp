@@ -39,12 +39,30 @@ void CPinMarkWidget::SetMark(PinMark mark)
         hide();
         return;
     }
-    m_box.setToolTip(TextOf(mark));
-    m_box.setAccessibleDescription(TextOf(mark));
+    ShowTexts();
     Place();
     show();
     raise();
     update();
+}
+
+void CPinMarkWidget::SetBoxTexts(const QString& toolTip, const QString& accessibleDescription)
+{
+    m_toolTip = toolTip;
+    m_accessibleDescription = accessibleDescription;
+    if (m_mark == PinMark::None) {
+        m_box.setToolTip(m_toolTip);
+        m_box.setAccessibleDescription(m_accessibleDescription);
+    } else {
+        ShowTexts();
+    }
+}
+
+void CPinMarkWidget::ShowTexts()
+{
+    const QString mark = TextOf(m_mark);
+    m_box.setToolTip(m_toolTip.isEmpty() ? mark : mark + '\n' + m_toolTip);
+    m_box.setAccessibleDescription(m_accessibleDescription.isEmpty() ? mark : mark + '\n' + m_accessibleDescription);
 }
 
 void CPinMarkWidget::Place()

@@ -13,9 +13,14 @@ class CPinMarkWidget final : public QWidget {
 public:
     explicit CPinMarkWidget(QAbstractButton& box);
 
-    // Shows or hides the mark and sets the box's tooltip and accessible description to its text.
+    // Shows or hides the mark; while it shows, the box's tooltip and accessible description
+    // start with its text, above what the box says of itself.
     void SetMark(PinMark mark);
     PinMark Mark() const { return m_mark; }
+    // What the box says of itself, kept under the mark's text while a mark shows.
+    void SetBoxTexts(const QString& toolTip, const QString& accessibleDescription);
+    const QString& BoxToolTip() const { return m_toolTip; }
+    const QString& BoxDescription() const { return m_accessibleDescription; }
 
     // "driven high, reads low", "driven low, reads high", or empty.
     static QString TextOf(PinMark mark);
@@ -25,6 +30,7 @@ protected:
 
 private:
     void Place();
+    void ShowTexts();
 
     QAbstractButton& m_box;
     PinMark m_mark = PinMark::None;

@@ -194,6 +194,23 @@ CPinMarkWidget* CQtDialogWindow::MarkOf(int id) const
     return it != m_marks.end() ? it->second : nullptr;
 }
 
+void CQtDialogWindow::SetControlToolTip(int id, const std::string& text)
+{
+    // A box's mark shows its own text above the box's.
+    if (CPinMarkWidget* mark = MarkOf(id))
+        mark->SetBoxTexts(QString::fromStdString(text), mark->BoxDescription());
+    else if (QWidget* widget = Control(id))
+        widget->setToolTip(QString::fromStdString(text));
+}
+
+void CQtDialogWindow::SetControlDescription(int id, const std::string& text)
+{
+    if (CPinMarkWidget* mark = MarkOf(id))
+        mark->SetBoxTexts(mark->BoxToolTip(), QString::fromStdString(text));
+    else if (QWidget* widget = Control(id))
+        widget->setAccessibleDescription(QString::fromStdString(text));
+}
+
 void CQtDialogWindow::SetControlText(int id, const std::string& text)
 {
     if (auto* elided = dynamic_cast<CElidedLabel*>(Control(id)))

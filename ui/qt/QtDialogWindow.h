@@ -47,6 +47,8 @@ public:
     void SetMark(int id, PinMark mark) override;
     // The mark of a check box, or null when it never had one.
     CPinMarkWidget* MarkOf(int id) const;
+    void SetControlToolTip(int id, const std::string& text) override;
+    void SetControlDescription(int id, const std::string& text) override;
     int ComboAddString(int id, const std::string& text) override;
     int ComboSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t ComboGetItemData(int id, int index) const override;
