@@ -1,22 +1,12 @@
 // A capture as a VCD: one wire per pin captured and `gap`, times from the chip's schedule.
 #include "CaptureFile.h"
 #include "RecordFile.h"
+#include "VcdHeader.h"
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
-#include <ctime>
 
 namespace {
-
-std::string UtcNow()
-{
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    char text[32] = "";
-    if (const std::tm* utc = std::gmtime(&now))
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc);
-    return text;
-}
 
 // Device strings come from the USB device: kept to what cannot end the comment.
 std::string Printable(const std::string& text)
@@ -130,18 +120,19 @@ private:
         std::snprintf(rate, sizeof rate,
                       "capture: one sample every %.6g us (%.6g samples/s) on the chip's clock; GPIOH read 0.5 us after GPIOL",
                       static_cast<double>(plan.BatchTicks()) * 1e6 / mpsse::kMasterHz / plan.batchSamples, plan.RateHz());
-        std::string h = "$date\n  " + UtcNow() + "\n$end\n$version\n  Pinvane " PINVANE_VERSION "\n$end\n";
+        CVcdHeader h(CVcdHeader::DateNow());
         if (!m_header.description.empty() || !m_header.serial.empty())
-            h += "$comment\n  device " + Printable(m_header.description) + " serial " + Printable(m_header.serial) + "\n$end\n";
-        h += "$comment\n  driver " + m_header.driver + "\n$end\n";
-        h += "$comment\n  " + std::string(rate) + "\n$end\n";
-        h += "$comment\n  gap is 1 where the engine stood still; the pins keep their last level there\n$end\n";
-        h += "$timescale\n  " + m_timescale.Text() + "\n$end\n$scope module pinvane $end\n";
-        h += "$var wire 1 " + Id(kGap) + " gap $end\n";
+            h.Comment("device " + Printable(m_header.description) + " serial " + Printable(m_header.serial));
+        h.Comment("driver " + m_header.driver);
+        h.Comment(rate);
+        h.Comment("gap is 1 where the engine stood still; the pins keep their last level there");
+        h.Timescale(m_timescale);
+        h.Scope("pinvane");
+        h.Wire(Id(kGap), "gap");
         for (std::size_t p = 0; p < m_header.pins.size(); ++p)
-            h += "$var wire 1 " + Id(p) + " " + m_header.names[p] + " $end\n";
-        h += "$upscope $end\n$enddefinitions $end\n";
-        m_file->Append(h);
+            h.Wire(Id(p), m_header.names[p]);
+        h.Upscope();
+        m_file->Append(h.Finish());
         m_file->Commit();
         m_file->Write();
     }

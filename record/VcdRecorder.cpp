@@ -1,12 +1,11 @@
 #include "VcdRecorder.h"
 
 #include "RecordFile.h"
+#include "VcdHeader.h"
 #include "driver/Clock.h"
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
-#include <ctime>
 
 namespace {
 
@@ -44,15 +43,6 @@ std::string Quoted(std::string_view text)
     return out + "\"";
 }
 
-std::string UtcNow()
-{
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    char text[32] = "";
-    if (const std::tm* utc = std::gmtime(&now))
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc);
-    return text;
-}
-
 std::string PeriodText(std::uint64_t micros)
 {
     if (micros % 1000 == 0)
@@ -71,7 +61,8 @@ std::unique_ptr<CVcdRecorder> CVcdRecorder::Create(const std::string& path, std:
 }
 
 CVcdRecorder::CVcdRecorder(std::string path, std::unique_ptr<CRecordFile> file, std::string_view driverName)
-    : m_path(std::move(path)), m_file(std::move(file)), m_driver(driverName), m_date(UtcNow()), m_origin(Clock().NowMicros())
+    : m_path(std::move(path)), m_file(std::move(file)), m_driver(driverName), m_date(CVcdHeader::DateNow()),
+      m_origin(Clock().NowMicros())
 {
     std::fill(std::begin(m_state), std::end(m_state), 'x');
     m_state[kOpenWire] = '0';
@@ -195,52 +186,40 @@ void CVcdRecorder::Finish()
 void CVcdRecorder::WriteHeader(std::string_view description, std::string_view serial)
 {
     m_headerDone = true;
-    std::string h;
-    h += "$date\n  " + m_date + "\n$end\n";
-    h += "$version\n  Pinvane " PINVANE_VERSION "\n$end\n";
+    CVcdHeader h(m_date);
     if (!description.empty() || !serial.empty())
-        h += "$comment\n  device " + Quoted(description) + " serial " + Quoted(serial) + "\n$end\n";
-    h += "$comment\n  driver " + m_driver + "\n$end\n";
-    h += "$comment\n  one sample per pin cycle";
+        h.Comment("device " + Quoted(description) + " serial " + Quoted(serial));
+    h.Comment("driver " + m_driver);
+    std::string cycle = "one sample per pin cycle";
     if (m_cycleMicros > 0)
-        h += " of " + PeriodText(m_cycleMicros);
-    h += ": pulses shorter than the cycle may be missed\n$end\n";
-    h += "$comment\n  gap is 1 where the pins were not sampled; their wires keep the last level read\n$end\n";
+        cycle += " of " + PeriodText(m_cycleMicros);
+    h.Comment(cycle + ": pulses shorter than the cycle may be missed");
+    h.Comment("gap is 1 where the pins were not sampled; their wires keep the last level read");
     if (m_marks) {
         // Comments go in the header only: Debian's sigrok drops a file with one among the changes.
-        h += "$comment\n  mark turns at each label, in this order:";
+        std::string marks = "mark turns at each label, in this order:";
         for (std::size_t i = 0; i < m_labels.size(); ++i)
-            h += "\n  " + std::to_string(i + 1) + " " + Quoted(m_labels[i]);
-        h += "\n$end\n";
+            marks += "\n  " + std::to_string(i + 1) + " " + Quoted(m_labels[i]);
+        h.Comment(marks);
     }
-    h += "$timescale\n  " + m_timescale.Text() + "\n$end\n";
-    h += "$scope module pinvane $end\n";
-    for (const auto& [wire, name] : {std::pair{kOpenWire, "open"}, std::pair{kGapWire, "gap"}}) {
-        h += "$var wire 1 ";
-        h += IdOf(wire);
-        h += std::string(" ") + name + " $end\n";
-    }
-    if (m_marks) {
-        h += "$var wire 1 ";
-        h += IdOf(kWires);
-        h += " mark $end\n";
-    }
-    h += "$upscope $end\n";
+    h.Timescale(m_timescale);
+    h.Scope("pinvane");
+    h.Wire(IdOf(kOpenWire), "open");
+    h.Wire(IdOf(kGapWire), "gap");
+    if (m_marks)
+        h.Wire(IdOf(kWires), "mark");
+    h.Upscope();
     for (int group = 0; group < 2; ++group) {
-        h += group == 0 ? "$scope module GPIOL $end\n" : "$scope module GPIOH $end\n";
+        h.Scope(group == 0 ? "GPIOL" : "GPIOH");
         for (int pin = 8 * group; pin < 8 * group + 8; ++pin) {
             const std::string name = m_names[pin].empty() ? port::GroupPinName(pin) : m_names[pin];
-            for (const auto& [wire, suffix] :
-                 {std::pair{LevelWire(pin), ""}, std::pair{DirectionWire(pin), "_dir"}, std::pair{DrivenWire(pin), "_drive"}}) {
-                h += "$var wire 1 ";
-                h += IdOf(wire);
-                h += " " + name + suffix + " $end\n";
-            }
+            h.Wire(IdOf(LevelWire(pin)), name);
+            h.Wire(IdOf(DirectionWire(pin)), name + "_dir");
+            h.Wire(IdOf(DrivenWire(pin)), name + "_drive");
         }
-        h += "$upscope $end\n";
+        h.Upscope();
     }
-    h += "$enddefinitions $end\n";
-    Put(h);
+    Put(h.Finish());
 }
 
 void CVcdRecorder::WriteStart(std::uint64_t time)

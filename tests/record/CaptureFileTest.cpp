@@ -5,6 +5,8 @@
 #include "RunCommand.h"
 #include "tests/support/VcdReader.h"
 
+#include "PinvaneVersion.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,6 +144,43 @@ TEST_F(CaptureFiles, AVcdHoldsEachSampleAtItsTimeOnTheScheduleAndTheGapBetween)
     const CommandRun fst = RunCommand("vcd2fst " + Quote(PathOf("capture.vcd")) + " " + Quote(PathOf("capture.fst")));
     EXPECT_EQ(fst.status, 0) << fst.output;
     EXPECT_EQ(fst.output, "");
+}
+
+// The VCD's header as viewers have read it so far, byte for byte (the date aside); device
+// strings kept to what cannot end their comment.
+TEST_F(CaptureFiles, AVcdsHeaderStaysByteForByteAsItWas)
+{
+    header.description = "Sim $end\x01";
+    Write("capture.vcd");
+    EXPECT_EQ(HeaderOf(PathOf("capture.vcd")), R"vcd($date
+  DATE
+$end
+$version
+  Pinvane )vcd" PINVANE_VERSION_TEXT R"vcd(
+$end
+$comment
+  device Sim ?end? serial PVCAP01
+$end
+$comment
+  driver sim
+$end
+$comment
+  capture: one sample every 10 us (100000 samples/s) on the chip's clock; GPIOH read 0.5 us after GPIOL
+$end
+$comment
+  gap is 1 where the engine stood still; the pins keep their last level there
+$end
+$timescale
+  1 us
+$end
+$scope module pinvane $end
+$var wire 1 ! gap $end
+$var wire 1 " scl $end
+$var wire 1 # sda $end
+$var wire 1 $ H1 $end
+$upscope $end
+$enddefinitions $end
+)vcd");
 }
 
 TEST_F(CaptureFiles, ANameThatIsNeitherSessionNorVcdOrCannotBeMadeIsOneLine)

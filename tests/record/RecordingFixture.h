@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 class RecordingTest : public ::testing::Test {
 protected:
@@ -43,6 +45,23 @@ protected:
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    // The file's header up to its end of definitions, its date (checked for its form) as DATE.
+    static std::string HeaderOf(const std::string& path)
+    {
+        constexpr std::string_view kStart = "$date\n  ", kDate = "dddd-dd-ddTdd:dd:ddZ", kEnd = "$enddefinitions $end\n";
+        const std::string text = TextOf(path);
+        const std::size_t end = text.find(kEnd);
+        if (!text.starts_with(kStart) || end == std::string::npos)
+            return "no header: " + text.substr(0, 200);
+        for (std::size_t i = 0; i < kDate.size(); ++i) {
+            const char ch = text[kStart.size() + i];
+            if (kDate[i] == 'd' ? std::isdigit(static_cast<unsigned char>(ch)) == 0 : ch != kDate[i])
+                return "no UTC date: " + text.substr(kStart.size(), kDate.size());
+        }
+        const std::size_t rest = kStart.size() + kDate.size();
+        return std::string(kStart) + "DATE" + text.substr(rest, end + kEnd.size() - rest);
     }
 
     CVirtualClock clock{7'000'000};  // times in the file count from the recorder's start

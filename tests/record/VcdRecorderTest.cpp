@@ -3,9 +3,12 @@
 #include "RecordingFixture.h"
 #include "tests/support/VcdReader.h"
 
+#include "PinvaneVersion.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 #ifdef __linux__
@@ -233,6 +236,105 @@ TEST_F(VcdRecorder, DeviceStringsCannotEndTheirComment)
     ASSERT_EQ(file.error, "");
     EXPECT_EQ(file.comments.at(0), "device \"evil \\x24end #5 1!\" serial \"S\\x221\\x0a\\x24var\"");
     EXPECT_EQ(file.names.size(), 50u);
+}
+
+// The header as viewers have read it so far, byte for byte (the date aside): device strings
+// quoted, the cycle, the marks' labels, a net's name on its pin.
+TEST_F(VcdRecorder, TheHeaderStaysByteForByteAsItWas)
+{
+    {
+        auto recorder = Create();
+        std::array<std::string, CVcdRecorder::kPins> names;
+        names[1] = "sda";
+        recorder->SetPinNames(names);
+        recorder->UseMarks({"start", "a \"b\""});
+        recorder->BeginSection("Sim $1", "S1", 50'000);
+    }
+    EXPECT_EQ(HeaderOf(PathOf("pins.vcd")), R"vcd($date
+  DATE
+$end
+$version
+  Pinvane )vcd" PINVANE_VERSION_TEXT R"vcd(
+$end
+$comment
+  device "Sim \x241" serial "S1"
+$end
+$comment
+  driver sim
+$end
+$comment
+  one sample per pin cycle of 50 ms: pulses shorter than the cycle may be missed
+$end
+$comment
+  gap is 1 where the pins were not sampled; their wires keep the last level read
+$end
+$comment
+  mark turns at each label, in this order:
+  1 "start"
+  2 "a \x22b\x22"
+$end
+$timescale
+  1 ms
+$end
+$scope module pinvane $end
+$var wire 1 ! open $end
+$var wire 1 R gap $end
+$var wire 1 S mark $end
+$upscope $end
+$scope module GPIOL $end
+$var wire 1 " GPIOL0 $end
+$var wire 1 # GPIOL0_dir $end
+$var wire 1 $ GPIOL0_drive $end
+$var wire 1 % sda $end
+$var wire 1 & sda_dir $end
+$var wire 1 ' sda_drive $end
+$var wire 1 ( GPIOL2 $end
+$var wire 1 ) GPIOL2_dir $end
+$var wire 1 * GPIOL2_drive $end
+$var wire 1 + GPIOL3 $end
+$var wire 1 , GPIOL3_dir $end
+$var wire 1 - GPIOL3_drive $end
+$var wire 1 . GPIOL4 $end
+$var wire 1 / GPIOL4_dir $end
+$var wire 1 0 GPIOL4_drive $end
+$var wire 1 1 GPIOL5 $end
+$var wire 1 2 GPIOL5_dir $end
+$var wire 1 3 GPIOL5_drive $end
+$var wire 1 4 GPIOL6 $end
+$var wire 1 5 GPIOL6_dir $end
+$var wire 1 6 GPIOL6_drive $end
+$var wire 1 7 GPIOL7 $end
+$var wire 1 8 GPIOL7_dir $end
+$var wire 1 9 GPIOL7_drive $end
+$upscope $end
+$scope module GPIOH $end
+$var wire 1 : GPIOH0 $end
+$var wire 1 ; GPIOH0_dir $end
+$var wire 1 < GPIOH0_drive $end
+$var wire 1 = GPIOH1 $end
+$var wire 1 > GPIOH1_dir $end
+$var wire 1 ? GPIOH1_drive $end
+$var wire 1 @ GPIOH2 $end
+$var wire 1 A GPIOH2_dir $end
+$var wire 1 B GPIOH2_drive $end
+$var wire 1 C GPIOH3 $end
+$var wire 1 D GPIOH3_dir $end
+$var wire 1 E GPIOH3_drive $end
+$var wire 1 F GPIOH4 $end
+$var wire 1 G GPIOH4_dir $end
+$var wire 1 H GPIOH4_drive $end
+$var wire 1 I GPIOH5 $end
+$var wire 1 J GPIOH5_dir $end
+$var wire 1 K GPIOH5_drive $end
+$var wire 1 L GPIOH6 $end
+$var wire 1 M GPIOH6_dir $end
+$var wire 1 N GPIOH6_drive $end
+$var wire 1 O GPIOH7 $end
+$var wire 1 P GPIOH7_dir $end
+$var wire 1 Q GPIOH7_drive $end
+$upscope $end
+$enddefinitions $end
+)vcd");
 }
 
 TEST_F(VcdRecorder, WithoutAnOpenTheFileIsStillComplete)
