@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-enum class ControlKind { PushButton, CheckBox, GroupBox, Text, Icon, ComboBox };
+// TextView: several lines of read-only text that scroll.
+enum class ControlKind { PushButton, CheckBox, GroupBox, Text, Icon, ComboBox, TextView };
 
 // The style bits the toolkit layer looks at, with their Win32 values.
 namespace style {

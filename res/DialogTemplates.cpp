@@ -1,4 +1,4 @@
-// Templates 102 (the main dialog) and 100 (the About box).
+// Templates 102 (the main dialog), 100 (the About box) and 103 (the Pin functions view).
 #include "DialogTemplate.h"
 #include "PinvaneVersion.h"
 
@@ -46,9 +46,9 @@ DialogTemplate MainDialog()
     c.push_back({ControlKind::Text, IDC_DEVICE_STATUS, "", style::kNoPrefix, 12, 50, 146, 8, 0, "Device list status"});
     c.push_back({ControlKind::GroupBox, IDC_STATIC, "Device", 0, 6, 6, 156, 54});
     AddPinGroup(c, "GPIOL", 12, 36, 60, IDC_GPIOL_DIR0, IDC_GPIOL_DATA0);
-    c.push_back({ControlKind::GroupBox, IDC_STATIC, "GPIOL", 0, 6, 66, 78, 126});
+    c.push_back({ControlKind::GroupBox, IDC_GPIOL_GROUP, "GPIOL", 0, 6, 66, 78, 126});
     AddPinGroup(c, "GPIOH", 97, 115, 139, IDC_GPIOH_DIR0, IDC_GPIOH_DATA0);
-    c.push_back({ControlKind::GroupBox, IDC_STATIC, "GPIOH", 0, 90, 66, 72, 126});
+    c.push_back({ControlKind::GroupBox, IDC_GPIOH_GROUP, "GPIOH", 0, 90, 66, 72, 126});
     return t;
 }
 
@@ -64,15 +64,28 @@ DialogTemplate AboutBox()
     return t;
 }
 
+// What the EEPROM does to the pins, as text to read and copy; OK, Enter or Esc closes it.
+DialogTemplate PinFunctions()
+{
+    DialogTemplate t{IDD_PIN_FUNCTIONS, "Pin functions", kFont, 9, 0, 0, 320, 200, kDialogFrame, 0, {}};
+    auto& c = t.controls;
+    c.push_back({ControlKind::TextView, IDC_PIN_FUNCTIONS_TEXT, "", kTabStop, 7, 7, 306, 166, 0, "Pin functions"});
+    c.push_back({ControlKind::PushButton, IDOK_COMMAND, "OK", style::kDefPushButton | kTabStop | kGroup, 263, 179, 50, 14});
+    return t;
+}
+
 }  // namespace
 
 const DialogTemplate* FindDialogTemplate(int id)
 {
     static const DialogTemplate kMain = MainDialog();
     static const DialogTemplate kAbout = AboutBox();
+    static const DialogTemplate kPinFunctions = PinFunctions();
     if (id == IDD_PINVANE_DIALOG)
         return &kMain;
     if (id == IDD_ABOUTBOX)
         return &kAbout;
+    if (id == IDD_PIN_FUNCTIONS)
+        return &kPinFunctions;
     return nullptr;
 }

@@ -107,6 +107,14 @@ void CDialog::SetDlgItemMark(int id, PinMark mark)
         m_pWindow->SetMark(id, mark);
 }
 
+void CDialog::SetDlgItemToolTip(int id, const std::string& text)
+{
+    if (m_pWindow != nullptr) {
+        m_pWindow->SetControlToolTip(id, text);
+        m_pWindow->SetControlDescription(id, text);
+    }
+}
+
 bool CDialog::SetTimer(int timerId, unsigned periodMs) { return m_pWindow != nullptr && m_pWindow->SetTimer(timerId, periodMs); }
 
 bool CDialog::KillTimer(int timerId) { return m_pWindow != nullptr && m_pWindow->KillTimer(timerId); }

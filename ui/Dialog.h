@@ -63,6 +63,8 @@ public:
     int IsDlgButtonChecked(int id) const;
     void CheckDlgButton(int id, int state);
     void SetDlgItemMark(int id, PinMark mark);
+    // The control's tooltip, and the same as its description for assistive tools.
+    void SetDlgItemToolTip(int id, const std::string& text);
     bool SetTimer(int timerId, unsigned periodMs);
     bool KillTimer(int timerId);
     void SetIcon(IconHandle icon, bool big);

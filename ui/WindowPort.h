@@ -40,7 +40,7 @@ public:
     virtual bool HasControl(int id) const = 0;
     virtual void EnableControl(int id, bool enable) = 0;
 
-    // A static text's text.
+    // A static text's, a group box's title, a text view's whole text.
     virtual void SetControlText(int id, const std::string& text) = 0;
 
     virtual int GetCheck(int id) const = 0;

@@ -11,8 +11,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimerEvent>
@@ -217,6 +219,10 @@ void CQtDialogWindow::SetControlText(int id, const std::string& text)
         elided->SetWholeText(QString::fromStdString(text));
     else if (auto* label = qobject_cast<QLabel*>(Control(id)))
         label->setText(QString::fromStdString(text));
+    else if (auto* group = qobject_cast<QGroupBox*>(Control(id)))
+        group->setTitle(QString::fromStdString(text));
+    else if (auto* view = qobject_cast<QPlainTextEdit*>(Control(id)))
+        view->setPlainText(QString::fromStdString(text));
 }
 
 CQtDialogWindow::CheckEntry* CQtDialogWindow::Check(int id)

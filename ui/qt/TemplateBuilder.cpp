@@ -8,9 +8,11 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 
@@ -86,6 +88,16 @@ QWidget* MakeControl(QDialog& dialog, const DialogControl& c, const DialogUnits&
         combo->setMaxVisibleItems(listRows > 1 ? listRows : 1);
         combo->setGeometry(rect.x(), rect.y(), rect.width(), closed);
         widget = combo;
+        break;
+    }
+    case ControlKind::TextView: {
+        // Read and copied, never typed into; columns of bytes line up in a fixed font.
+        auto* view = new QPlainTextEdit(&dialog);
+        view->setReadOnly(true);
+        view->setLineWrapMode(QPlainTextEdit::NoWrap);
+        view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        view->setPlainText(Text(c));
+        widget = view;
         break;
     }
     }
