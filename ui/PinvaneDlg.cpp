@@ -61,6 +61,8 @@ bool CPinvaneDlg::OnInitDialog()
     if (window != nullptr && window->HasSystemMenu()) {
         const std::string about = LoadResString(IDS_ABOUTBOX);
         window->AppendSystemMenuSeparator();
+        // What the EEPROM does to the pins; reads nothing until chosen with a device open.
+        window->AppendSystemMenuItem(IDM_PIN_FUNCTIONS, "&Pin functions...");
         if (!about.empty())
             window->AppendSystemMenuItem(IDM_ABOUTBOX, about);
         // Lists the devices again while none is open (F5 as well).
@@ -271,7 +273,7 @@ void CPinvaneDlg::UpdateControls()
     if (IDialogWindow* window = Window(); window != nullptr && window->HasSystemMenu())
         window->EnableSystemMenuItem(IDM_RESCAN, !open);  // the list is read again only while closed
     for (int id = IDC_GPIOL_DATA0; id < IDC_GPIOH_DIR0 + 8; ++id)
-        EnableDlgItem(id, m_bRunning != 0);
+        EnableDlgItem(id, m_bRunning != 0 && PinBoxInUse(id));
 }
 
 std::uint8_t CPinvaneDlg::GetCheckByte(int firstId) const
@@ -298,17 +300,26 @@ void CPinvaneDlg::OnOpenButton()
         if (data != kComboError) {
             const auto* entry = reinterpret_cast<const FtDeviceInfo*>(data);
             const FtOpenName& name = m_openNames[entry - m_devices];
+            const std::string refusal = m_openPort.Choose(port::ChipOf(m_details[entry - m_devices].chip, entry->szDescription));
             if (!name.Exact()) {
                 // Opening by a text that two devices share would take either of them.
                 AppMessageBox(kIndistinctDeviceMessage, kMessageBoxOk);
+            } else if (!refusal.empty()) {
+                AppMessageBox(refusal, kMessageBoxOk);
             } else {
                 BeginWaitCursor();
                 try {
-                    // By description; by serial number or location where that does not single it out.
-                    BringUpMpsse(m_device, name);
-                    m_accessDenied = false;
-                    const std::int32_t synced = m_fastExchange ? SyncMpsseFast(m_device, mpsse::kSyncTimeoutMs)
-                                                               : SyncMpsse(m_device, mpsse::kSyncTimeoutMs);
+                    std::int32_t synced = 0;
+                    if (m_openPort.Chosen()) {
+                        synced = m_openPort.BringUp(m_device, name, m_fastExchange) ? 1 : 0;
+                        m_accessDenied = false;
+                    } else {
+                        // By description; by serial number or location where that does not single it out.
+                        BringUpMpsse(m_device, name);
+                        m_accessDenied = false;
+                        synced = m_fastExchange ? SyncMpsseFast(m_device, mpsse::kSyncTimeoutMs)
+                                                : SyncMpsse(m_device, mpsse::kSyncTimeoutMs);
+                    }
                     if (synced != 0) {
                         SetTimer(kCycleTimer, kCyclePeriodMs);
                         m_bRunning = 1;
@@ -333,6 +344,7 @@ void CPinvaneDlg::OnOpenButton()
         }
     }
     m_opening = false;
+    ShowPortLayout();
     UpdateControls();
     if (m_devicesChanged && !m_device.IsOpen())
         RescanDevices();
@@ -344,6 +356,8 @@ void CPinvaneDlg::OnCloseButton()
         m_bRunning = 0;
         KillTimer(kCycleTimer);
         m_device.Close();
+        if (!m_device.IsOpen())
+            ShowTemplateLayout();
         EndRecordedSection();
         ShowMarks(m_marks.Clear());  // nothing is driven any more
     }
@@ -386,13 +400,26 @@ void CPinvaneDlg::OnTimer(std::uintptr_t id)
     if (m_bRunning == 0)
         return;
 
-    const std::uint8_t lowDir = GetCheckByte(IDC_GPIOL_DIR0);
-    const std::uint8_t highDir = GetCheckByte(IDC_GPIOH_DIR0);
-    const std::uint8_t lowData = GetCheckByte(IDC_GPIOL_DATA0);
-    const std::uint8_t highData = GetCheckByte(IDC_GPIOH_DATA0);
+    std::uint8_t lowDir = GetCheckByte(IDC_GPIOL_DIR0);
+    std::uint8_t highDir = GetCheckByte(IDC_GPIOH_DIR0);
+    std::uint8_t lowData = GetCheckByte(IDC_GPIOL_DATA0);
+    std::uint8_t highData = GetCheckByte(IDC_GPIOH_DATA0);
     try {
-        const PinBytes pins = m_fastExchange ? ExchangePinsFast(m_device, lowData, lowDir, highData, highDir)
-                                             : ExchangePins(m_device, lowData, lowDir, highData, highDir);
+        PinBytes pins{};
+        if (m_openPort.Chosen()) {
+            // Only what the port has is driven, recorded and marked.
+            const std::uint16_t direction = static_cast<std::uint16_t>((lowDir | highDir << 8) & m_openPort.Drivable());
+            const std::uint16_t driven = static_cast<std::uint16_t>((lowData | highData << 8) & m_openPort.Present());
+            const std::uint16_t levels = m_openPort.Exchange(m_device, direction, driven);
+            pins = PinBytes{static_cast<std::uint8_t>(levels & 0xFF), static_cast<std::uint8_t>(levels >> 8)};
+            lowDir = static_cast<std::uint8_t>(direction & 0xFF);
+            highDir = static_cast<std::uint8_t>(direction >> 8);
+            lowData = static_cast<std::uint8_t>(driven & 0xFF);
+            highData = static_cast<std::uint8_t>(driven >> 8);
+        } else {
+            pins = m_fastExchange ? ExchangePinsFast(m_device, lowData, lowDir, highData, highDir)
+                                  : ExchangePins(m_device, lowData, lowDir, highData, highDir);
+        }
         SetCheckByte(IDC_GPIOL_DATA0, pins.lowPins);
         SetCheckByte(IDC_GPIOH_DATA0, pins.highPins);
         const PinFrame frame{static_cast<std::uint16_t>(lowDir | highDir << 8),
@@ -424,6 +451,8 @@ void CPinvaneDlg::OnSysCommand(unsigned id, std::intptr_t param)
         about.DoModal();
     } else if ((id & 0xFFF0u) == IDM_RESCAN) {
         OnRefresh();
+    } else if ((id & 0xFFF0u) == IDM_PIN_FUNCTIONS) {
+        ShowPinFunctions();
     } else {
         CDialog::OnSysCommand(id, param);
     }

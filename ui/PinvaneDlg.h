@@ -4,6 +4,7 @@
 #include "ComboBox.h"
 #include "Dialog.h"
 #include "MismatchMarks.h"
+#include "OpenPort.h"
 #include "driver/FtDevice.h"
 #include "driver/FtDeviceInfo.h"
 #include "driver/ListedDetails.h"
@@ -44,6 +45,11 @@ public:
 
     // The batched exchange (one write with Send Immediate, one read) in place of the four-write one.
     void UseFastExchange(bool fast) { m_fastExchange = fast; }
+    // Each interface opened as the port it is (its engine, its pins), or its CBUS port; without
+    // it every device is driven as the 16-pin MPSSE.
+    void UseAnyPort(bool anyPort, bool cbus) { m_openPort.UseAnyPort(anyPort, cbus); }
+    // The window menu's Pin functions: the open device's EEPROM, read once per Open.
+    void ShowPinFunctions();
 
     static constexpr int kDeviceCount = 16;
     // The line under the list.
@@ -88,8 +94,17 @@ private:
     void ShowMarks(std::uint16_t pins);
     void EndRecordedSection();
     void ReportRecordingFailure();
+    // The port's side of the dialog (PinvaneDlgPort.cpp): the pin groups' titles and boxes as
+    // the open port has them, and back to the template's at Close.
+    bool PinBoxInUse(int id) const;
+    void ShowPortLayout();
+    void ShowTemplateLayout();
+    void ShowPinToolTips();
 
     bool m_fastExchange = false;
+    COpenPort m_openPort;
+    bool m_portShown = false;         // the pin groups show a port other than the template's
+    bool m_pinToolTipsShown = false;  // the pin boxes have tooltips of the open device
     bool m_recordingFailureShown = false;
     bool m_devicesChanged = false;  // while the list must wait: rescan once it need not
     bool m_opening = false;         // inside OnOpenButton

@@ -276,5 +276,7 @@ CFakeWindowPlatform::~CFakeWindowPlatform() { SetWindowPlatform(m_previous); }
 std::intptr_t CFakeWindowPlatform::RunModal(CDialog& dialog)
 {
     modalRuns.push_back(dialog.TemplateId());
+    if (onModalRun)
+        onModalRun(dialog);
     return IDOK_COMMAND;
 }

@@ -6,6 +6,7 @@
 #include "ui/WindowPort.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -123,6 +124,8 @@ public:
 
     int waitCursor = 0;
     std::vector<int> modalRuns;  // template numbers
+    // Called with each dialog run modally, before the run ends (to look at it on a window).
+    std::function<void(CDialog&)> onModalRun;
     std::vector<std::pair<std::string, unsigned>> help;
 
 private:

@@ -47,7 +47,8 @@ TEST_F(MainDialog, OpenRunsTheCycleAndCloseStopsIt)
     Show();
     EXPECT_EQ(States(), kClosedState);
     EXPECT_EQ(m_window->Items(IDC_DEVICE_COMBO), (std::vector<std::string>{"FT232H A", "FT232H B"}));
-    EXPECT_EQ(m_window->SystemMenu(), (std::vector<std::string>{"-", LoadResString(IDS_ABOUTBOX), "&Rescan devices\tF5"}));
+    EXPECT_EQ(m_window->SystemMenu(),
+              (std::vector<std::string>{"-", "&Pin functions...", LoadResString(IDS_ABOUTBOX), "&Rescan devices\tF5"}));
     EXPECT_TRUE(m_window->SystemMenuItemEnabled(IDM_RESCAN));
 
     m_window->Click(IDC_OPEN_BUTTON);

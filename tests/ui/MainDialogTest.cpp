@@ -306,8 +306,8 @@ TEST_F(MainDialog, ChecksSurviveCloseAndDriveTheNextOpen)
     EXPECT_EQ(first->bytes, (std::vector<std::uint8_t>{0x82, 0xC3, 0x04}));
 }
 
-// The About item comes from string 101: after a separator, the item, or no item when the string
-// is empty or missing; "Rescan devices" follows either way.
+// The About item comes from string 101: after a separator and "Pin functions", the item, or no
+// item when the string is empty or missing; "Rescan devices" follows either way.
 struct MenuCase {
     const char* name;
     StringTable table;           // null: the program's own
@@ -327,7 +327,10 @@ TEST_P(SystemMenu, HoldsTheAboutItemOnlyForANonEmptyStringAndTheRescanItem)
     for (const AddedMenuItem& item : AddedSystemMenuItems(*m_window)) {
         items.push_back(item.text);
         if (item.text != "-") {
-            EXPECT_EQ(item.command, item.text.startsWith("&Rescan") ? IDM_RESCAN : IDM_ABOUTBOX) << item.text.toStdString();
+            const unsigned command = item.text.startsWith("&Rescan") ? IDM_RESCAN
+                                     : item.text.startsWith("&Pin")  ? IDM_PIN_FUNCTIONS
+                                                                     : IDM_ABOUTBOX;
+            EXPECT_EQ(item.command, command) << item.text.toStdString();
         }
     }
     EXPECT_EQ(items, GetParam().items);
@@ -335,11 +338,12 @@ TEST_P(SystemMenu, HoldsTheAboutItemOnlyForANonEmptyStringAndTheRescanItem)
 
 INSTANTIATE_TEST_SUITE_P(
     String101, SystemMenu,
-    ::testing::Values(MenuCase{"Program", nullptr, {"-", "バージョン情報 Pinvane(&A)...", "&Rescan devices\tF5"}},
-                      MenuCase{"Other",
-                               [](int id) { return id == IDS_ABOUTBOX ? std::string("About") : std::string(); },
-                               {"-", "About", "&Rescan devices\tF5"}},
-                      MenuCase{"Empty", [](int) { return std::string(); }, {"-", "&Rescan devices\tF5"}}),
+    ::testing::Values(
+        MenuCase{"Program", nullptr, {"-", "&Pin functions...", "バージョン情報 Pinvane(&A)...", "&Rescan devices\tF5"}},
+        MenuCase{"Other",
+                 [](int id) { return id == IDS_ABOUTBOX ? std::string("About") : std::string(); },
+                 {"-", "&Pin functions...", "About", "&Rescan devices\tF5"}},
+        MenuCase{"Empty", [](int) { return std::string(); }, {"-", "&Pin functions...", "&Rescan devices\tF5"}}),
     [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -276,8 +276,8 @@ TEST_F(ModalRun, SystemMenuItemOpensTheAboutBox)
         QTest::keyClick(&window, Qt::Key_Escape);
         return true;
     });
-    ASSERT_GE(items.size(), 2u);
-    EXPECT_EQ(items[1].text, "バージョン情報 Pinvane(&A)...");
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items[2].text, "バージョン情報 Pinvane(&A)...");
     EXPECT_TRUE(aboutSeen);
 }
 

@@ -141,7 +141,7 @@ focus "$wid"
 cycle sim
 
 # The system menu from the keyboard: the added items are its last ones, after a separator:
-# About, then Rescan devices.
+# Pin functions, About, then Rescan devices.
 xdotool key alt+space
 menu=
 for _ in $(seq 200); do
