@@ -33,6 +33,18 @@ struct WindowOptions {
                             .help = "keep the device list current while no device is open, as\n"
                                     "devices are plugged in and out (off by default; F5 or the\n"
                                     "window menu's Rescan devices lists again at any time)"};
+    OptionDecl anyPort{.longName = "any-port",
+                       .help = "open each interface as the port it is: 8 MPSSE pins on FT4232H A/B,\n"
+                               "12 on FT2232D A, bit-bang D0-D7 on FT232R and FT-X, xDBUS0-7\n"
+                               "on FT4232H C/D and FT2232D B; the boxes of pins the port lacks\n"
+                               "are disabled and say why (off by default: every device is\n"
+                               "driven as the 16-pin MPSSE, and any other gives MPSSE sync fault.)"};
+    OptionDecl cbus{.longName = "cbus",
+                    .help = "with --any-port (which it implies): the CBUS bit-bang port of\n"
+                            "FT232R, FT-X and FT232H instead of the data pins; only the pins\n"
+                            "the EEPROM sets up as I/O can be outputs. On an FT232H it is the\n"
+                            "only way to ACBUS8/9, and it leaves the MPSSE: ACBUS0-7 and\n"
+                            "ADBUS drop their outputs"};
     OptionDecl help{.shortName = 'h', .longName = "help", .help = "show this help and exit"};
     OptionDecl version{.longName = "version", .help = "show the version and exit"};
     std::vector<const OptionDecl*> all;
@@ -41,7 +53,7 @@ struct WindowOptions {
     {
         const auto driver = DriverOptionDecls();
         all.assign(driver.begin(), driver.end());
-        all.insert(all.end(), {&fastExchange, &record, &timescale, &watchDevices, &help, &version});
+        all.insert(all.end(), {&fastExchange, &record, &timescale, &watchDevices, &anyPort, &cbus, &help, &version});
     }
 };
 
@@ -73,6 +85,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
             line.timescale = VcdTimescale::Parse(given.value);
         else if (given.option == &o.watchDevices)
             line.watchDevices = true;
+        else if (given.option == &o.anyPort)
+            line.anyPort = true;
+        else if (given.option == &o.cbus)
+            line.anyPort = line.cbus = true;
         else if (given.option == &o.help)
             line.help = true;
         else if (given.option == &o.version)
@@ -85,11 +101,15 @@ std::string UsageText(const std::string& program)
 {
     return "Usage: " + program +
            " [OPTION]...\n"
-           "Test the 16 MPSSE GPIO pins of an FTDI USB chip (FT232H, FT2232H).\n"
+           "Test the 16 MPSSE GPIO pins of an FTDI USB chip (FT232H, FT2232H);\n"
+           "with --any-port, the GPIO port of every FTDI chip and interface.\n"
            "\n" +
            OptionsUsage(Options().all, 2, 25) + "\n" + DefaultDriverText() +
            "Outputs that read back other than they drive are marked in the window for 2 s (always on;\n"
            "the mark changes nothing the program sends).\n"
+           "The window menu's Pin functions shows what the open device's EEPROM does to its pins\n"
+           "(always there; it reads the EEPROM when chosen, or at each Open with --any-port, and\n"
+           "never writes it).\n"
            "The exit status is 2 when the arguments are wrong, the driver asked for cannot be used\n"
            "or the recording cannot be created.\n";
 }

@@ -14,6 +14,8 @@ struct CommandLine {
     std::string recordPath;                 // --record: the VCD file every cycle is recorded to, empty for none
     std::optional<VcdTimescale> timescale;  // --timescale: the recording's, in place of the one that fits the cycle
     bool watchDevices = false;              // the device list follows devices as they come and go
+    bool anyPort = false;                   // each interface opened as the port it is, not as the 16-pin MPSSE
+    bool cbus = false;                      // the CBUS bit-bang port instead of the data pins (implies anyPort)
     bool help = false;
     bool version = false;
     std::string error;  // non-empty: the arguments were not understood

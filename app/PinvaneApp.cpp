@@ -17,6 +17,7 @@ bool CPinvaneApp::StartInstance()
 
     CPinvaneDlg dlg;
     dlg.UseFastExchange(m_fastExchange);
+    dlg.UseAnyPort(m_anyPort, m_cbus);
     dlg.m_pRecorder = m_pRecorder;
     // The watch runs only inside the dialog's modal run, on its thread.
     std::unique_ptr<IDeviceWatch> watch;

@@ -88,6 +88,8 @@ int main(int argc, char** argv)
     QApplication qtApp(qtArgc, qtArgv);
     theApp.m_fastExchange = line.fastExchange;
     theApp.m_watchDevices = line.watchDevices;
+    theApp.m_anyPort = line.anyPort;
+    theApp.m_cbus = line.cbus;
     theApp.InitApplication(QCoreApplication::applicationFilePath().toStdString());
     QApplication::setApplicationName(QString::fromStdString(theApp.m_pszAppName));
     CQtToolkit toolkit;

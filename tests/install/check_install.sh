@@ -71,7 +71,8 @@ fi
 if [ -f "$desktop" ]; then
   out=$(desktop-file-validate "$desktop" 2>&1) || problem "desktop-file-validate: $out"
   [ -z "$out" ] || problem "desktop-file-validate: $out"
-  grep -qx "Exec=pinvane --watch-devices" "$desktop" || problem "desktop entry must run pinvane with its list following the devices"
+  grep -qx "Exec=pinvane --watch-devices --any-port" "$desktop" ||
+    problem "desktop entry must run pinvane with its list following the devices and each port as it is"
   grep -qx "Icon=$id" "$desktop" || problem "desktop entry must use the icon $id"
 fi
 
