@@ -55,6 +55,9 @@ std::string PinFunctionsText(const std::string& device, const port::PortModel* p
         for (const port::PinFunctionLine& line : eeprom->pins)
             text += "  " + line.pin + ": " + line.function + "\n";
     }
+    if (port::BaseChip(port->chip.type) == "FT232H" && port::IsMpsse(port->kind))
+        text += "\nACBUS8 and ACBUS9 are no MPSSE pins: only the CBUS port reaches them (pinvane --cbus), "
+                "which leaves the MPSSE and drops its outputs.\n";
     if (!eeprom->settings.empty()) {
         text += "\nSettings:\n";
         for (const std::string& setting : eeprom->settings)

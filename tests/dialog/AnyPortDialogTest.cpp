@@ -85,6 +85,29 @@ TEST_F(AnyPortDialog, Ft4232hALeavesTheHighByteOffTheWire)
     }
 }
 
+// FT2232D A has ACBUS0-3 only: ACBUS4-7 stay inputs, driven low, even should their Dir boxes be
+// checked (the window keeps them off), and read as 0.
+TEST_F(AnyPortDialog, Ft2232dAKeepsAcbus4To7Inputs)
+{
+    CRecordingDriver driver;
+    driver.devices = {{"FT2232D A", "FT2DA"}};
+    driver.AnswerLikeMpsse(0x00, 0xFF);
+    CScopedFtDriver use(driver);
+    m_dlg.UseAnyPort(true, false);
+    Show();
+    m_window->Click(IDC_OPEN_BUTTON);
+    ASSERT_EQ(m_dlg.m_bRunning, 1);
+    EXPECT_EQ(Title(IDC_GPIOH_GROUP), "ACBUS0-3");
+    EXPECT_EQ(EnabledBoxes(IDC_GPIOH_DIR0), 4);
+    EXPECT_EQ(Tip(IDC_GPIOH_DATA0 + 6), "GPIOH6\nFT2232D A has ACBUS0-3 only");
+    Tick();
+    EXPECT_EQ(m_dlg.GetCheckByte(IDC_GPIOH_DATA0), 0x0F);
+    m_window->SetCheck(IDC_GPIOH_DIR0 + 6, kChecked);
+    m_window->Click(IDC_GPIOH_DIR0 + 1);
+    Tick();
+    EXPECT_EQ(driver.LastWrite(0x82), (std::vector<std::uint8_t>{0x82, 0x0F, 0x02}));
+}
+
 // FT232R: asynchronous bit-bang with the directions as the mask, levels written as bytes and
 // read by the pin-read request; D0-D7 with their UART names.
 TEST_F(AnyPortDialog, Ft232rDrivesAndReadsItsEightDataPins)
@@ -236,9 +259,9 @@ TEST_F(PinFunctionsView, SaysWhatTheEepromDoesOrWhyItSaysNothing)
          {"FT232H (FT232H)\nMode in use: MPSSE; pins L0-L7, H0-H7, ADBUS0-7, ACBUS0-7\n", "EEPROM 256 bytes, checksum good.",
           "Pin functions in MPSSE mode:", "  ACBUS6: GPIOH6 in MPSSE (outside it: TXLED#)",
           "  ACBUS8: CLK30 - a clock output, not a GPIO; not an MPSSE pin: only CBUS bit-bang reaches it",
-          "  ACBUS9: IOMODE - I/O mode: a GPIO in CBUS bit-bang", "drive, raw 0x0C=0x01 0x0D=0x00",
-          "(the sources disagree which byte sets which group)", "Bytes as read (256):\n  00: 00 00",
-          "  10: 00 00 00 00 00 00 00 00 00 00 80 01 8A 00", "never writes the EEPROM"},
+          "  ACBUS9: IOMODE - I/O mode: a GPIO in CBUS bit-bang", "only the CBUS port reaches them (pinvane --cbus)",
+          "drive, raw 0x0C=0x01 0x0D=0x00", "(the sources disagree which byte sets which group)",
+          "Bytes as read (256):\n  00: 00 00", "  10: 00 00 00 00 00 00 00 00 00 00 80 01 8A 00", "never writes the EEPROM"},
          {}},
         {"blank",
          std::vector<std::uint8_t>(256, 0xFF),

@@ -91,10 +91,11 @@ QWidget* MakeControl(QDialog& dialog, const DialogControl& c, const DialogUnits&
         break;
     }
     case ControlKind::TextView: {
-        // Read and copied, never typed into; columns of bytes line up in a fixed font.
+        // Read and copied, never typed into; columns of bytes line up in a fixed font, and long
+        // lines wrap at the edge rather than hide past it.
         auto* view = new QPlainTextEdit(&dialog);
         view->setReadOnly(true);
-        view->setLineWrapMode(QPlainTextEdit::NoWrap);
+        view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         view->setPlainText(Text(c));
         widget = view;
