@@ -3,6 +3,7 @@
 // simulated chip, in one run. The emulated chip keeps its latency timer in real time: the
 // argument is the latency, 16 ms as the program sets it and 1 ms, the least libftdi1 accepts.
 // The CPU time is the process's: it includes the emulator's thread that answers the USB.
+#include "EmulatedUsbMain.h"
 #include "UsbTestbed.h"
 #include "cli/Cli.h"
 #include "driver/FtDevice.h"
@@ -211,19 +212,7 @@ BENCHMARK(BM_Get_HeldSession_EmulatedUsb)->UseRealTime()->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    // The emulated device needs umockdev's preload library: start again with it.
-    if (!CUsbTestbed::Available()) {
-        std::string preload = "libumockdev-preload.so.0";
-        if (const char* before = std::getenv("LD_PRELOAD"); before != nullptr && *before != '\0')
-            preload += std::string(":") + before;
-        setenv("LD_PRELOAD", preload.c_str(), 1);
-        execv("/proc/self/exe", argv);
+    if (!bench::UnderUmockdev(argv))
         return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 //   PINVANE_BENCH_CLI     the pinvane-cli to run
 //   PINVANE_BENCH_C_PEER  the C peer
 //   PINVANE_BENCH_PYTHON  an interpreter with libftdi1's binding, PINVANE_BENCH_PY_PEER its script
+#include "EmulatedUsbMain.h"
 #include "UsbTestbed.h"
 
 #include <benchmark/benchmark.h>
@@ -174,21 +175,9 @@ BENCHMARK(BM_MonSquareWave_SimulatedChip)->UseManualTime()->Unit(benchmark::kMil
 
 int main(int argc, char** argv)
 {
-    // The emulated device needs umockdev's preload library, here and in every child: start again with it.
-    if (!CUsbTestbed::Available()) {
-        std::string preload = "libumockdev-preload.so.0";
-        if (const char* before = std::getenv("LD_PRELOAD"); before != nullptr && *before != '\0')
-            preload += std::string(":") + before;
-        setenv("LD_PRELOAD", preload.c_str(), 1);
-        execv("/proc/self/exe", argv);
+    if (!bench::UnderUmockdev(argv))
         return 1;
-    }
     CUsbTestbed testbed;  // its directory is in the environment the children inherit
     testbed.Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }
