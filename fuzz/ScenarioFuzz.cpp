@@ -1,5 +1,6 @@
 // A scenario text through the parser and, when it parses, through the simulated driver: the
-// device list, bring-up, sync and a few pin exchanges on every listed device, on a virtual clock.
+// device list, bring-up, the EEPROM's decoding, sync and a few pin exchanges on every listed
+// device, on a virtual clock.
 #include "FuzzCheck.h"
 
 #include "driver/FtDevice.h"
@@ -9,6 +10,7 @@
 #include "mpsse/BringUpMpsse.h"
 #include "mpsse/PinExchange.h"
 #include "mpsse/SyncMpsse.h"
+#include "port/Eeprom.h"
 #include "sim/CreateDriver.h"
 #include "sim/Scenario.h"
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -59,6 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CFtDevice device;
         Guarded([&] {
             BringUpMpsse(device, entries[i].szDescription);
+            // The EEPROM, whatever bytes the file gave, decoded for the interface's ports.
+            std::vector<std::uint8_t> image;
+            if (device.ReadEeprom(image) == FT_OK) {
+                FtListedDetails details;
+                driver->ListedDetails(static_cast<std::uint32_t>(i), details);
+                const port::ChipInfo chip = port::ChipOf(details.chip, entries[i].szDescription);
+                for (const port::PortModel& port : {port::PortOf(chip), port::CbusPortOf(chip)}) {
+                    const port::EepromReport report = port::DecodeEeprom(port, image);
+                    FUZZ_CHECK(!report.summary.empty());
+                    FUZZ_CHECK(report.state == port::EepromState::Valid || report.cbusIo == 0);
+                }
+            }
             if (SyncMpsse(device, 2000) != 1)
                 return;
             for (std::uint8_t k = 0; k < 3; ++k)

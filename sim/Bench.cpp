@@ -1,6 +1,7 @@
 #include "Bench.h"
 
 #include "CallFaults.h"
+#include "EepromImages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -71,6 +72,16 @@ Bench& Bench::Eeprom(std::vector<std::uint8_t> image)
     for (CSimDevice* device : m_chip)
         device->SetEeprom(image);
     return *this;
+}
+
+Bench& Bench::EepromPreset(std::string_view name)
+{
+    if (m_chip.empty())
+        throw std::invalid_argument("no device to set up yet");
+    auto image = sim::EepromPreset(m_chip.front()->ChipName(), name);
+    if (!image)
+        throw std::invalid_argument("unknown EEPROM \"" + std::string(name) + "\" (" + EepromPresetNames() + ", or its bytes)");
+    return Eeprom(std::move(*image));
 }
 
 Bench& Bench::AddChip(std::string_view description, std::string_view serial, int interfaces, bool hasMpsse, const char* chipName)

@@ -40,6 +40,9 @@ public:
 
     // The EEPROM of the chip added last (every interface reads the same one): its bytes.
     Bench& Eeprom(std::vector<std::uint8_t> image);
+    // The same by name (sim/EepromImages.h: "none", "blank", "typical", "bad-checksum"), made for
+    // the chip added last.
+    Bench& EepromPreset(std::string_view name);
 
     // Which interface of the last chip the following settings go to: 0 = A, 1 = B, ...
     Bench& Interface(int index);

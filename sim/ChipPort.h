@@ -55,6 +55,8 @@ public:
         int cbusBits[4] = {8, 9, 10, 11};  // the board bit of each CBUS pin; -1: none
     };
     void SetAbility(const Ability& ability);
+    // Which CBUS pins are I/O, as the EEPROM says (bit i: CBUS pin i).
+    void SetCbusIo(std::uint8_t io) { m_ability.cbusIo = static_cast<std::uint8_t>(io & 0x0F); }
 
     CBoard& Board() { return m_board; }
     const CCommandProcessor& Processor() const { return m_processor; }

@@ -1,6 +1,7 @@
 #include "Scenario.h"
 
 #include "CreateDriver.h"
+#include "EepromImages.h"
 #include "driver/FtException.h"
 #include "port/Chips.h"
 #include "tomltext/TomlPrecheck.h"
@@ -102,6 +103,10 @@ private:
             if (name == "chip" || name == "description" || name == "serial" || name == "plug_at_ms" || name == "unplug_at_ms" ||
                 name == "replug_at_ms")
                 continue;
+            if (name == "eeprom") {
+                Eeprom(node);
+                continue;
+            }
             if (twoInterfaces && name.size() == 1 && name[0] >= 'a' && name[0] < 'a' + interfaces) {
                 m_bench.Interface(name[0] - 'a');
                 for (auto&& [innerKey, inner] : Table(node, name)) {
@@ -189,6 +194,28 @@ private:
             return false;
         }
         return true;
+    }
+
+    // The chip's EEPROM: a preset's name or its bytes, each 16-bit word low byte first.
+    void Eeprom(const toml::node& node)
+    {
+        constexpr std::size_t kLargest = 256;  // what the backends read
+        if (node.is_string()) {
+            const std::string& name = Text(node, "eeprom");
+            Apply(node, [&] { m_bench.EepromPreset(name); });
+            return;
+        }
+        if (!node.is_array())
+            Error(node, "\"eeprom\" is a name (" + EepromPresetNames() + ") or an array of bytes");
+        std::vector<std::uint8_t> bytes;
+        for (auto&& byte : Array(node, "eeprom")) {
+            if (bytes.size() == kLargest)
+                Error(byte, "an EEPROM holds at most " + std::to_string(kLargest) + " bytes here");
+            bytes.push_back(static_cast<std::uint8_t>(Number(byte, "eeprom", 0, 255)));
+        }
+        if (bytes.empty() || bytes.size() % 2 != 0)
+            Error(node, "an EEPROM is whole 16-bit words: an even number of bytes, at least 2 (\"none\" for no EEPROM)");
+        m_bench.Eeprom(std::move(bytes));
     }
 
     void Stray(const toml::table& stray)

@@ -1,5 +1,6 @@
 #include "SimDevice.h"
 
+#include "EepromImages.h"
 #include "driver/Clock.h"
 
 #include <algorithm>
@@ -24,7 +25,15 @@ CSimDevice::CSimDevice(std::string description, std::string serial, bool hasMpss
         const int bits[4] = {13, 14, -1, -1};
         std::copy(bits, bits + 4, ability.cbusBits);
     }
+    // Without an EEPROM the chip runs on its defaults, in which no CBUS pin is I/O.
+    ability.cbusIo = 0;
     m_port.SetAbility(ability);
+}
+
+void CSimDevice::SetEeprom(std::vector<std::uint8_t> image)
+{
+    m_eeprom = std::move(image);
+    m_port.SetCbusIo(CbusIoOf(port::ChipOf(m_chipName, m_description), m_eeprom));
 }
 
 void CSimDevice::InjectRx(std::vector<std::uint8_t> bytes) { m_port.Arrive(std::move(bytes), Clock().NowMicros()); }

@@ -32,7 +32,8 @@ public:
     CChipPort& Port() { return m_port; }
     // The EEPROM as its bytes; empty: the chip has none.
     const std::vector<std::uint8_t>& Eeprom() const { return m_eeprom; }
-    void SetEeprom(std::vector<std::uint8_t> image) { m_eeprom = std::move(image); }
+    // Also sets which CBUS pins are I/O, as the chip reads them from it at power-up.
+    void SetEeprom(std::vector<std::uint8_t> image);
     CBoard& Board() { return m_port.Board(); }
     bool IsOpen() const { return m_handle != 0 && m_openUnplugs == m_chip->unplugs; }
     bool IsPlugged() const { return m_chip->plugged; }

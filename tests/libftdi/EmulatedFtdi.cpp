@@ -2,6 +2,7 @@
 
 #include "driver/Clock.h"
 #include "port/PortModel.h"
+#include "sim/EepromImages.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ CEmulatedFtdi::CEmulatedFtdi(EmulatedChip chip, EmulatedStrings strings) : m_chi
         if (!port::IsMpsse(model.kind))
             ability.dataPins = static_cast<std::uint8_t>(model.mask & 0xFF);
         ability.cbus = port::HasCbusPort(info);
+        ability.cbusIo = 0;  // a blank EEPROM: the chip's defaults, no CBUS pin I/O
         m_interfaces.emplace_back(chip.hasMpsse && port::IsMpsse(model.kind), ability);
     }
 }
@@ -123,9 +125,13 @@ bool CEmulatedFtdi::Control(const std::uint8_t setup[8], const std::uint8_t* out
         else if (request == 0x0C)  // READ_PINS
             in = {ForIndex(index).port.ReadPins()};
         else if (request == 0x90) {  // READ_EEPROM: the word at index
-            const std::size_t at = 2u * index;
-            in = {at < m_eeprom.size() ? m_eeprom[at] : std::uint8_t{0xFF},
-                  at + 1 < m_eeprom.size() ? m_eeprom[at + 1] : std::uint8_t{0xFF}};
+            // An EEPROM smaller than the address wraps round, as the serial EEPROMs do.
+            if (m_eeprom.size() < 2) {
+                in = {0xFF, 0xFF};
+            } else {
+                const std::size_t at = (2u * index) % (m_eeprom.size() & ~std::size_t{1});
+                in = {m_eeprom[at], m_eeprom[at + 1]};
+            }
         } else if (request == 0x05)
             in.assign(std::begin(kModemStatus), std::end(kModemStatus));
         else
@@ -244,6 +250,11 @@ void CEmulatedFtdi::SetEeprom(std::vector<std::uint8_t> image)
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_eeprom = std::move(image);
+    // The chip reads which CBUS pins are I/O from it at power-up.
+    for (std::size_t i = 0; i < m_interfaces.size(); ++i) {
+        const port::ChipInfo info{port::ChipOfRelease(m_chip.bcdDevice), static_cast<char>('A' + i), m_strings.product};
+        m_interfaces[i].port.SetCbusIo(sim::CbusIoOf(info, m_eeprom));
+    }
 }
 
 std::uint8_t CEmulatedFtdi::BitMode(int interface) const

@@ -71,7 +71,8 @@ public:
     // The bulk OUT transfers the interface received, one entry each, since it was plugged in.
     std::vector<std::vector<std::uint8_t>> BulkOutTransfers(int interface) const;
     std::uint8_t BitMode(int interface) const;
-    // The EEPROM that the read requests (0x90, one word each) answer from; empty: all 0xFF.
+    // The EEPROM that the read requests (0x90, one word each) answer from, wrapping round; empty:
+    // all 0xFF. Its CBUS functions set which CBUS pins are I/O.
     void SetEeprom(std::vector<std::uint8_t> image);
     // The MPSSE's pin directions and driven levels (bit i: GPIOL i, bit 8+i: GPIOH i).
     std::uint16_t Outputs(int interface) const;

@@ -108,6 +108,31 @@ TEST(Scenario, PlugEventsFollowTheClockFromTheStart)
     EXPECT_EQ(driver->FT_Close(handle), FT_OK);
 }
 
+// An EEPROM by name or by its bytes, read by every interface of the chip; its CBUS functions
+// set which CBUS pins the chip drives.
+TEST(Scenario, EepromsByNameOrBytesSetTheCbusIoPins)
+{
+    CVirtualClock clock;
+    CScopedClock scope(clock);
+    auto driver = sim::ParseScenario("[[device]]\nchip = \"FT232R\"\ndescription = \"R\"\neeprom = \"typical\"\n"
+                                     "[[device]]\nchip = \"FT4232H\"\ndescription = \"Q\"\neeprom = [0x01, 0x02, 0x03, 0x04]\n"
+                                     "[[device]]\nchip = \"FT232R\"\ndescription = \"B\"\neeprom = \"blank\"\n",
+                                     "eeprom.toml")
+                      .Build();
+    ASSERT_EQ(driver->DeviceCount(), 6u);
+    EXPECT_EQ(driver->Device(0).Eeprom().size(), 128u);
+    EXPECT_EQ(driver->Device(2).Eeprom(), (std::vector<std::uint8_t>{0x01, 0x02, 0x03, 0x04}));
+    EXPECT_EQ(driver->Device(4).Eeprom(), driver->Device(1).Eeprom());
+    EXPECT_EQ(driver->Device(5).Eeprom(), std::vector<std::uint8_t>(128, 0xFF));
+    // In CBUS mode every pin an output, driven low: the typical EEPROM's CBUS0-1 follow, the
+    // LEDs (CBUS2-3) are not I/O and read high; a blank EEPROM drives none.
+    for (const auto& [device, pins] : {std::pair<std::size_t, std::uint8_t>{0, 0x0C}, {5, 0x0F}}) {
+        sim::CChipPort& port = driver->Device(device).Port();
+        ASSERT_TRUE(port.SetBitMode(0xF0, 0x20));
+        EXPECT_EQ(port.ReadPins() & 0x0F, pins) << device;
+    }
+}
+
 TEST(Scenario, PlugEventsTakeBothInterfacesOfAChip)
 {
     CVirtualClock clock;
@@ -198,6 +223,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "bad.toml:4: \"GPIOL0\" must be from 1"},
         ErrorCase{"NegativeTime", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\nunplug_after_ms = -5\n",
                   "bad.toml:4: \"unplug_after_ms\" must be from 0 to 4294967295, not -5"},
+        ErrorCase{"EepromUnknownName", std::string(kDevice) + "eeprom = \"empty\"\n",
+                  "bad.toml:4: unknown EEPROM \"empty\" (\"none\", \"blank\", \"typical\", \"bad-checksum\", or its bytes)"},
+        ErrorCase{"EepromNotBytes", std::string(kDevice) + "eeprom = 5\n", "bad.toml:4: \"eeprom\" is a name"},
+        ErrorCase{"EepromOddLength", std::string(kDevice) + "eeprom = [1, 2, 3]\n",
+                  "bad.toml:4: an EEPROM is whole 16-bit words"},
+        ErrorCase{"EepromEmpty", std::string(kDevice) + "eeprom = []\n", "bad.toml:4: an EEPROM is whole 16-bit words"},
+        ErrorCase{"EepromByteTooBig", std::string(kDevice) + "eeprom = [0, 300]\n",
+                  "bad.toml:4: \"eeprom\" must be from 0 to 255, not 300"},
+        ErrorCase{"EepromTooLarge", std::string(kDevice) + "eeprom = [" + Repeated("0, ", 257) + "0]\n",
+                  "bad.toml:4: an EEPROM holds at most 256 bytes here"},
+        ErrorCase{"EepromOfAnInterface", "[[device]]\nchip = \"FT2232H\"\ndescription = \"D\"\n[device.b]\neeprom = \"blank\"\n",
+                  "bad.toml:5: unknown key \"eeprom\" in an interface"},
         ErrorCase{"StrayByteTooBig", "[[device]]\nchip = \"FT232H\"\ndescription = \"D\"\n[[device.stray]]\nbytes = [1, 256]\n",
                   "bad.toml:5: \"bytes\" must be from 0 to 255, not 256"},
         ErrorCase{"FailUnknownCall",
