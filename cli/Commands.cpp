@@ -181,6 +181,11 @@ std::vector<CliOption> MakeOptions()
         {.decl = {.shortName = 'v', .longName = "version", .help = "show the version and exit"}},
 
         {.decl = {.longName = "numeric", .help = "print 1 and 0 instead of active and inactive"}, .verbs = "get"},
+        {.decl = {.longName = "eeprom",
+                  .help = "also read the EEPROM (never written) and say what it does to each pin\n"
+                          "in the port's mode: functions, drive, slew, Schmitt, suspend pull-down,\n"
+                          "channel mode, its bytes; a blank or badly summed one is said to be so"},
+         .verbs = "info"},
 
         {.decl = {.longName = "hold-period",
                   .argument = "DUR",

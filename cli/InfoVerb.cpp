@@ -1,6 +1,9 @@
+#include "EepromFinding.h"
+#include "HeldLink.h"
 #include "Verbs.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace cli {
 
@@ -23,11 +26,64 @@ std::string GroupAbility(bool highGroup, const PortModel& port)
     return how;
 }
 
+// The device opened for one read of its EEPROM and closed again; its pins are not set up, so
+// they stay as they were. CFtException when it cannot be opened or read.
+EepromFinding ReadEepromOnce(CSession& session)
+{
+    const ListedDevice& d = session.Device();
+    if (const auto held = CHeldLink::IfHeld(d.serial))
+        throw CliExit{kExitHeld, PrintableText(d.serial) + " is held by pinvane-cli hold (pid " +
+                                     std::to_string(held->HolderPid()) + "): release it to read its EEPROM"};
+    CFtDevice device;
+    device.OpenEx(d.open.Argument(), d.open.flags);
+    EepromFinding finding = ReadEepromOf(device, session.Port());
+    device.Close();
+    return finding;
+}
+
+void ShowEeprom(CSession& session, const EepromFinding& finding)
+{
+    const port::EepromReport& report = finding.report;
+    const bool more = !report.pins.empty() || !report.settings.empty() || !report.raw.empty();
+    session.out.Line(report.summary + (more ? ":" : ""));
+    for (const port::PinFunctionLine& line : report.pins)
+        session.out.Line("\t" + line.pin + ": " + line.function);
+    for (const std::string& setting : report.settings)
+        session.out.Line("\t" + setting);
+    for (const std::string& line : HexLines(report.raw))
+        session.out.Line("\t" + line);
+
+    nlohmann::json functions = nlohmann::json::array();
+    for (const port::PinFunctionLine& line : report.pins)
+        functions.push_back({{"pin", line.pin}, {"function", line.function}});
+    std::string raw;
+    for (const std::uint8_t byte : report.raw) {
+        char text[3];
+        std::snprintf(text, sizeof text, "%02x", byte);
+        raw += text;
+    }
+    nlohmann::json io = nlohmann::json::array();
+    const PortModel cbus = port::CbusPortOf(session.Port().chip);
+    for (const port::PortPin& pin : cbus.pins)
+        if (((report.cbusIo >> pin.bit) & 1u) != 0)
+            io.push_back(pin.name);
+    session.out.Object({{"eeprom", finding.state},
+                        {"summary", report.summary},
+                        {"functions", functions},
+                        {"settings", report.settings},
+                        {"raw", raw},
+                        {"cbus_io", io}});
+}
+
 }  // namespace
 
 // Names and abilities only: the device is chosen but not opened, so its pins are left alone.
+// With --eeprom it is opened for the read alone, before anything is printed.
 int Info(CSession& session)
 {
+    std::optional<EepromFinding> eeprom;
+    if (session.options.Has("eeprom"))
+        eeprom = ReadEepromOnce(session);
     const ListedDevice& d = session.Device();
     const CPinNamer& names = session.Names();
     const PortModel& port = session.Port();
@@ -91,6 +147,8 @@ int Info(CSession& session)
         session.out.Line(text);
         session.out.Object(object);
     }
+    if (eeprom)
+        ShowEeprom(session, *eeprom);
     return kExitDone;
 }
 

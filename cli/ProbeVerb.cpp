@@ -47,6 +47,8 @@ int ProbeBoard(CSession& session, const board::Board& board)
     CPinChannel channel = session.Open();
     recording.Attach(channel);
     ProbeReadings readings;
+    for (const int pin : PinsToDrive(board, chosen))
+        channel.CheckDrivable(static_cast<std::uint16_t>(1u << pin));
     readings.rest = channel.Exchange();
     for (const int pin : PinsToDrive(board, chosen)) {
         const auto bit = static_cast<std::uint16_t>(1u << pin);
@@ -142,12 +144,28 @@ int Probe(CSession& session)
     session.CheckPinsEarly(session.options.operands);
     if (const board::Board* board = session.Board())
         return ProbeBoard(session, *board);
-    const std::vector<int> pins = session.PinsOf(session.options.operands);
+    std::vector<int> pins = session.PinsOf(session.options.operands);
     CVerbRecording recording(session);
     CJUnitReport junit(session, "probe");
     const std::uint64_t started = Clock().NowMicros();
     CPinChannel channel = session.Open();
     recording.Attach(channel);
+    if (session.options.operands.empty()) {
+        // All pins, as far as they can be driven: the CBUS pins that are no I/O are left out and
+        // named. When none can be, the probe says why of the first.
+        std::vector<int> drivable;
+        std::string left;
+        for (const int pin : pins) {
+            if (channel.WhyNotDriven(pin).empty())
+                drivable.push_back(pin);
+            else
+                left += (left.empty() ? "" : ", ") + session.Port().Pin(pin)->name;
+        }
+        if (!drivable.empty() && !left.empty()) {
+            session.out.Message("probe leaves out " + left + ": not I/O in the EEPROM (info --eeprom --cbus)");
+            pins = std::move(drivable);
+        }
+    }
     const int faults = ProbePins(session, channel, pins, &junit);
     recording.Finish();
     junit.Write(static_cast<double>(Clock().NowMicros() - started) / 1e6);
@@ -159,6 +177,8 @@ int ProbePins(CSession& session, CPinChannel& channel, const std::vector<int>& p
     const PortModel port = session.Port();
     int faults = 0;
     std::vector<std::string> rows;
+    for (const int pin : pins)
+        channel.CheckDrivable(static_cast<std::uint16_t>(1u << pin));
     for (const int pin : pins) {
         const auto bit = static_cast<std::uint16_t>(1u << pin);
         channel.direction = bit;

@@ -121,7 +121,11 @@ StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel,
         record["levels"] = levels;
         return Expect(session, step, channel, levels, record) == 0 ? StepEnd::Ok : StepEnd::Differs;
     }
-    for (const auto& [pin, value] : step.assignments) {  // set
+    for (const auto& [pin, value] : step.assignments)  // set
+        if (value != PinValue::Input)
+            channel.CheckDrivable(static_cast<std::uint16_t>(1u << pin),
+                                  PrintableText(path) + ":" + std::to_string(step.line) + ": ");
+    for (const auto& [pin, value] : step.assignments) {
         const auto bit = static_cast<std::uint16_t>(1u << pin);
         channel.direction =
             static_cast<std::uint16_t>(value == PinValue::Input ? channel.direction & ~bit : channel.direction | bit);

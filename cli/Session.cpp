@@ -21,6 +21,12 @@ CPinChannel::CPinChannel(const ListedDevice& device, const PortModel& port, std:
         throw CliExit{kExitUsage, port::WhyMissing(0, port)};
     if (!m_engine->BringUp(m_device, device.open.Argument(), device.open.flags))
         throw CliExit{kExitSyncFault, "MPSSE sync fault."};
+    if (port.kind == port::PortKind::Cbus4) {
+        // Reading the pins works without it; driving them waits for what it says.
+        m_port = port;
+        m_eeprom = TryReadEepromOf(m_device, port);
+        m_drivable = static_cast<std::uint16_t>(drivable & m_eeprom->report.cbusIo);
+    }
 }
 
 CPinChannel::CPinChannel(std::unique_ptr<CHeldLink> link) : m_held(std::move(link))
@@ -31,13 +37,33 @@ CPinChannel::CPinChannel(std::unique_ptr<CHeldLink> link) : m_held(std::move(lin
 
 CPinChannel::~CPinChannel() = default;
 
+std::string CPinChannel::WhyNotDriven(int bit) const
+{
+    if (m_held || ((m_drivable >> bit) & 1u) != 0)
+        return "";
+    if (m_port && m_eeprom)
+        return cli::WhyNotDriven(bit, *m_port, *m_eeprom);
+    return PinName(bit) + " cannot be driven here";
+}
+
+void CPinChannel::CheckDrivable(std::uint16_t bits, const std::string& where) const
+{
+    for (int bit = 0; bit < port::kPinBits; ++bit)
+        if (((bits >> bit) & 1u) != 0)
+            if (const std::string why = WhyNotDriven(bit); !why.empty())
+                throw CliExit{kExitUsage, where + why};
+}
+
 std::uint16_t CPinChannel::Exchange()
 {
     std::uint16_t levels = 0;
-    if (m_held)
+    if (m_held) {
         levels = m_held->Exchange(direction, driven);
-    else
+    } else {
+        // The verbs refuse such a pin before they make it an output; this is the last guard.
+        CheckDrivable(direction);
         levels = m_engine->Exchange(m_device, direction, driven);
+    }
     if (onExchange)
         onExchange(direction, driven, levels);
     return levels;

@@ -99,6 +99,9 @@ int Set(CSession& session)
     CPinChannel channel = session.Open();
     recording.Attach(channel);
     std::uint16_t named = 0;  // the outputs this set drives, which its toggling changes
+    for (const auto& [pin, value] : assignments)
+        if (value != PinValue::Input)
+            channel.CheckDrivable(static_cast<std::uint16_t>(1u << pin));
     for (const auto& [pin, value] : assignments) {
         const auto bit = static_cast<std::uint16_t>(1u << pin);
         channel.direction =

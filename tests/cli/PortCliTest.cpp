@@ -57,12 +57,129 @@ TEST_F(Cli, NarrowMpssePortsExchangeOnlyThePinsTheyHave)
 
 TEST_F(Cli, CbusPortDrivesTheNibbleThroughTheBitModeMask)
 {
-    // The FT232R's CBUS0 is wired to CBUS1 on the simulated board.
-    Use(sim::Bench().Ft232r("Uart", "U1").Wire("CBUS0", "CBUS1"));
+    // The FT232R's CBUS0 is wired to CBUS1 on the simulated board; its EEPROM sets both up as I/O.
+    Use(sim::Bench().Ft232r("Uart", "U1").EepromPreset("typical").Wire("CBUS0", "CBUS1"));
     const Result r = Run({"run", "--cbus", "-d", "Uart", "-"}, "set CBUS0=0\nexpect CBUS1=0\nset L0=1\nexpect L1=1\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(sim->Device(0).Port().Mode(), 0x20);
     EXPECT_EQ(Run({"get", "--cbus", "-d", "Uart", "CBUS4"}).status, 2);
+}
+
+// Only the CBUS pins the EEPROM sets up as I/O are driven; the others, and every pin when the
+// EEPROM says nothing the chip takes or cannot be read, are refused before anything is driven,
+// naming why. Reading them is harmless and works.
+TEST_F(Cli, CbusPinsThatAreNoIoInTheEepromAreRefusedNamingWhy)
+{
+    const auto head = [](const char* pin) {
+        return "pinvane-cli: " + std::string(pin) +
+               " cannot be driven: only the pins the EEPROM sets up as I/O drive in CBUS bit-bang, and ";
+    };
+    const std::string defaults = ": the chip runs on its defaults, which set up no pin as I/O\n";
+    struct Case {
+        const char* eeprom;
+        bool failRead;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"typical", false, head("CBUS2") + "its function there is TXLED# - an LED output, not a GPIO (I/O: CBUS0, CBUS1)\n"},
+        {"blank", false, head("CBUS0") + "the EEPROM is blank" + defaults},
+        {"bad-checksum", false, head("CBUS0") + "the EEPROM's checksum is bad" + defaults},
+        {"none", false, head("CBUS0") + "the chip has no EEPROM" + defaults},
+        {"typical", true, head("CBUS0") + "the EEPROM could not be read (FT_ReadEE : FT_IO_ERROR (Sta=4))\n"},
+    };
+    for (const Case& c : cases) {
+        sim::Bench bench;
+        bench.Ft232r("Uart", "U1").EepromPreset(c.eeprom);
+        if (c.failRead)
+            bench.Fail("FT_ReadEE", FT_IO_ERROR, 1, true);
+        Use(bench);
+        const Result set = Run({"set", "--cbus", "--hold-period=0", "-d", "Uart", "CBUS0=1", "CBUS2=1"});
+        EXPECT_EQ(set.status, 2) << c.eeprom;
+        EXPECT_EQ(set.err, c.error);
+        const Result script = Run({"run", "--cbus", "-d", "Uart", "-"}, "get CBUS2\nset CBUS2=0\n");
+        EXPECT_EQ(script.status, 2);
+        EXPECT_NE(script.err.find("-:2: CBUS2 cannot be driven"), std::string::npos) << script.err;
+        const Result read = Run({"get", "--cbus", "--numeric", "-d", "Uart", "CBUS2", "CBUS3"});
+        EXPECT_EQ(read.status, 0) << read.err;
+        EXPECT_EQ(read.out, "1 1\n");
+    }
+    // probe of all pins takes the I/O ones and names the others; named ones are refused.
+    Use(sim::Bench().Ft232r("Uart", "U1").EepromPreset("typical").Wire("CBUS0", "CBUS1"));
+    const Result probe = Run({"probe", "--cbus", "-d", "Uart"});
+    EXPECT_EQ(probe.status, 3);  // CBUS0 and CBUS1 tied
+    EXPECT_EQ(probe.err, "pinvane-cli: probe leaves out CBUS2, CBUS3: not I/O in the EEPROM (info --eeprom --cbus)\n");
+    EXPECT_EQ(Run({"probe", "--cbus", "-d", "Uart", "CBUS3"}).status, 2);
+}
+
+TEST_F(Cli, InfoEepromSaysWhatTheChipsEepromDoesToItsPins)
+{
+    Use(sim::Bench().Ft232r("Uart", "U1").EepromPreset("typical").Ft232h("Single", "S1").EepromPreset("typical"));
+    const Result uart = Run({"info", "--eeprom", "-d", "Uart"});
+    ASSERT_EQ(uart.status, 0) << uart.err;
+    const std::vector<std::string> lines = Lines(uart.out);
+    ASSERT_EQ(lines.size(), 11u + 1u + 5u + 2u + 8u);
+    EXPECT_EQ(lines[11], "EEPROM 128 bytes, checksum good:");
+    EXPECT_EQ(lines[12], "\tCBUS0: IOMODE - I/O mode: a GPIO in CBUS bit-bang");
+    EXPECT_EQ(lines[14], "\tCBUS2: TXLED# - an LED output, not a GPIO");
+    EXPECT_EQ(lines[19], "\t0x00: 00 00 03 04 01 60 00 06 80 2D 08 00 00 00 00 00");
+    EXPECT_FALSE(sim->Device(0).IsOpen());
+    EXPECT_EQ(sim->Device(0).Port().Mode(), 0x00);  // opened for the read alone: no bit mode set
+
+    // The mode in use: ACBUS5 is GPIOH5 in MPSSE, I/O in CBUS bit-bang; ACBUS8 a clock in both.
+    const std::vector<json> mpsse = Objects(Run({"info", "--eeprom", "--json", "-d", "Single"}).out);
+    const std::vector<json> cbus = Objects(Run({"info", "--eeprom", "--cbus", "--json", "-d", "Single"}).out);
+    ASSERT_FALSE(mpsse.empty());
+    ASSERT_FALSE(cbus.empty());
+    const json& m = mpsse.back();
+    EXPECT_EQ(m["eeprom"], "valid");
+    EXPECT_EQ(m["cbus_io"], json::parse(R"(["ACBUS5","ACBUS6","ACBUS9"])"));
+    EXPECT_EQ(m["functions"][5]["function"], "GPIOH5 in MPSSE (outside it: IOMODE)");
+    EXPECT_EQ(cbus.back()["functions"][5]["function"], "IOMODE - I/O mode: a GPIO in CBUS bit-bang");
+    EXPECT_EQ(m["functions"][8]["function"],
+              "CLK30 - a clock output, not a GPIO; not an MPSSE pin: only CBUS bit-bang reaches it");
+    // The drive bytes raw beside libftdi's reading of them.
+    EXPECT_NE(m["settings"].dump().find("drive, raw 0x0C=0x01 0x0D=0x00; libftdi: ACBUS 8 mA"), std::string::npos)
+        << m["settings"].dump();
+    EXPECT_EQ(m["raw"].get<std::string>().size(), 512u);
+}
+
+// What was found is said plainly and is status 0; a read that fails is a driver failure that
+// names the call, never taken for a blank EEPROM.
+TEST_F(Cli, InfoEepromStatesBlankBadAndMissingOnesAndFailsOnAFailedRead)
+{
+    struct Case {
+        const char* eeprom;
+        bool failRead;
+        int status;
+        std::string state;
+        std::string summary;
+    };
+    const Case cases[] = {
+        {"blank", false, 0, "blank", "EEPROM blank (every byte 0xFF): the chip runs on its defaults, and no CBUS pin is I/O"},
+        {"bad-checksum", false, 0, "bad_checksum", "EEPROM checksum bad (stored 0xEC4C, computed 0xEC4D): the chip takes it"},
+        {"none", false, 0, "none", "no EEPROM (the driver says FT_EEPROM_NOT_PRESENT): the chip runs on its defaults"},
+        {"typical", true, 1, "", "pinvane-cli: FT_ReadEE : FT_IO_ERROR (Sta=4)"},
+    };
+    for (const Case& c : cases) {
+        sim::Bench bench;
+        bench.Ft232r("Uart", "U1").EepromPreset(c.eeprom);
+        if (c.failRead)
+            bench.Fail("FT_ReadEE", FT_IO_ERROR);
+        Use(bench);
+        const Result text = Run({"info", "--eeprom", "-d", "Uart"});
+        EXPECT_EQ(text.status, c.status) << c.eeprom;
+        if (c.status != 0) {
+            EXPECT_EQ(text.out, "");  // nothing printed that could pass for a report
+            EXPECT_EQ(text.err, c.summary + "\n");
+            continue;
+        }
+        EXPECT_NE(text.out.find("\n" + c.summary), std::string::npos) << text.out;
+        const std::vector<json> objects = Objects(Run({"info", "--eeprom", "--json", "-d", "Uart"}).out);
+        ASSERT_FALSE(objects.empty());
+        EXPECT_EQ(objects.back()["eeprom"], c.state);
+        EXPECT_EQ(objects.back()["functions"], json::array());
+        EXPECT_EQ(objects.back()["cbus_io"], json::array());
+    }
 }
 
 TEST_F(Cli, InfoAndJsonCarryThePortKind)

@@ -5,6 +5,7 @@
 #include "cli/Cli.h"
 #include "cli/Stop.h"
 #include "sim/Board.h"
+#include "sim/EepromImages.h"
 
 #include <unistd.h>
 
@@ -295,6 +296,7 @@ bool Requested(const CEmulatedFtdi& chip, std::uint8_t request, std::uint16_t va
 TEST_F(CliOverUsb, Ft232rBitBangAndCbusThroughLibftdi)
 {
     CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232r(), {.product = "FT232R USB UART", .serial = "R1"});
+    chip.SetEeprom(*sim::EepromPreset("FT232R", "typical"));  // CBUS0-1 I/O
     EXPECT_EQ(Run({"detect"}).out,
               "0\t\"FT232R USB UART\"\tserial=R1\tchip=FT232R\tport=bitbang8\tpins=8\tusb=1-1\taccess=yes\n");
     const Result set = Run({"set", "--hold-period=0", "TXD=0", "RXD=1"});
@@ -311,6 +313,49 @@ TEST_F(CliOverUsb, Ft232rBitBangAndCbusThroughLibftdi)
     EXPECT_EQ(cbus.status, 0) << cbus.out << cbus.err;
     EXPECT_EQ(chip.BitMode(0), 0x20);
     EXPECT_TRUE(Requested(chip, 0x0B, 0x2010));  // CBUS bit-bang: CBUS0 an output, driven low
+}
+
+// libftdi itself reads the EEPROM word by word (0x90): its functions decoded for the port in
+// use, and a blank or badly summed one said to be so. Nothing is written, and only the CBUS
+// pins it sets up as I/O are driven.
+TEST_F(CliOverUsb, EepromThroughLibftdiValidBlankAndBadlySummed)
+{
+    CEmulatedFtdi& r = m_testbed->Plug(EmulatedChip::Ft232r(), {.product = "FT232R USB UART", .serial = "R1"});
+    CEmulatedFtdi& h = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "H1"});
+    r.SetEeprom(*sim::EepromPreset("FT232R", "typical"));
+    h.SetEeprom(*sim::EepromPreset("FT232H", "typical"));
+    const Result typical = Run({"info", "--eeprom", "-d", "FT232R USB UART"});
+    EXPECT_EQ(typical.status, 0) << typical.err;
+    EXPECT_NE(typical.out.find("EEPROM 128 bytes, checksum good:\n\tCBUS0: IOMODE - I/O mode: a GPIO in CBUS bit-bang\n"),
+              std::string::npos)
+        << typical.out;
+    EXPECT_NE(typical.out.find("\tCBUS2: TXLED# - an LED output, not a GPIO\n"), std::string::npos);
+    const Result cbus = Run({"info", "--eeprom", "--cbus", "-d", "Single RS232-HS"});
+    EXPECT_NE(cbus.out.find("EEPROM 256 bytes, checksum good:"), std::string::npos) << cbus.out << cbus.err;
+    EXPECT_NE(cbus.out.find("\tACBUS8: CLK30 - a clock output, not a GPIO\n"), std::string::npos);
+    for (CEmulatedFtdi* chip : {&r, &h})
+        for (const VendorRequest& request : chip->VendorRequests())
+            EXPECT_TRUE(request.request != 0x91 && request.request != 0x92) << "an EEPROM write or erase";
+
+    const Result refused = Run({"set", "--cbus", "--hold-period=0", "-d", "FT232R USB UART", "CBUS3=1"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("CBUS3 cannot be driven"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("RXLED#"), std::string::npos) << refused.err;
+
+    r.SetEeprom(*sim::EepromPreset("FT232R", "bad-checksum"));
+    h.SetEeprom({});  // every word reads 0xFFFF: libftdi takes its size for -1
+    const Result bad = Run({"info", "--eeprom", "--json", "-d", "FT232R USB UART"});
+    EXPECT_EQ(bad.status, 0) << bad.err;
+    EXPECT_NE(bad.out.find("\"eeprom\":\"bad_checksum\""), std::string::npos) << bad.out;
+    const Result blank = Run({"info", "--eeprom", "-d", "Single RS232-HS"});
+    EXPECT_EQ(blank.status, 0) << blank.err;
+    EXPECT_NE(blank.out.find("EEPROM blank (every byte 0xFF): the chip runs on its defaults, and no CBUS pin is I/O:\n"),
+              std::string::npos)
+        << blank.out;
+    EXPECT_EQ(blank.err, "");  // libftdi's own decoder, which prints, is not used
+    const Result none = Run({"set", "--cbus", "--hold-period=0", "-d", "Single RS232-HS", "ACBUS9=1"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("the EEPROM is blank"), std::string::npos) << none.err;
 }
 
 // The FT4232H: A and B an 8-pin MPSSE without 0x82/0x83, C and D bit-bang.
