@@ -21,12 +21,9 @@ CPinChannel::CPinChannel(const ListedDevice& device, const PortModel& port, std:
         throw CliExit{kExitUsage, port::WhyMissing(0, port)};
     if (!m_engine->BringUp(m_device, device.open.Argument(), device.open.flags))
         throw CliExit{kExitSyncFault, "MPSSE sync fault."};
-    if (port.kind == port::PortKind::Cbus4) {
-        // Reading the pins works without it; driving them waits for what it says.
-        m_port = port;
-        m_eeprom = TryReadEepromOf(m_device, port);
-        m_drivable = static_cast<std::uint16_t>(drivable & m_eeprom->report.cbusIo);
-    }
+    m_drivable = drivable;
+    if (port.kind == port::PortKind::Cbus4)
+        m_port = port;  // its EEPROM is read when a pin is first to be driven
 }
 
 CPinChannel::CPinChannel(std::unique_ptr<CHeldLink> link) : m_held(std::move(link))
@@ -37,16 +34,23 @@ CPinChannel::CPinChannel(std::unique_ptr<CHeldLink> link) : m_held(std::move(lin
 
 CPinChannel::~CPinChannel() = default;
 
-std::string CPinChannel::WhyNotDriven(int bit) const
+std::string CPinChannel::WhyNotDriven(int bit)
 {
-    if (m_held || ((m_drivable >> bit) & 1u) != 0)
+    if (m_held)
         return "";
-    if (m_port && m_eeprom)
+    if (m_port && !m_eeprom) {
+        // Once per open, and only when needed: reading the pins works without it.
+        m_eeprom = TryReadEepromOf(m_device, *m_port);
+        m_drivable = static_cast<std::uint16_t>(m_drivable & m_eeprom->report.cbusIo);
+    }
+    if (((m_drivable >> bit) & 1u) != 0)
+        return "";
+    if (m_port)
         return cli::WhyNotDriven(bit, *m_port, *m_eeprom);
     return PinName(bit) + " cannot be driven here";
 }
 
-void CPinChannel::CheckDrivable(std::uint16_t bits, const std::string& where) const
+void CPinChannel::CheckDrivable(std::uint16_t bits, const std::string& where)
 {
     for (int bit = 0; bit < port::kPinBits; ++bit)
         if (((bits >> bit) & 1u) != 0)

@@ -29,9 +29,8 @@ class CHeldLink;
 class CPinChannel {
 public:
     // Opens exactly the listed device with its port's engine; an MPSSE port with the window's
-    // bring-up and the sync with Send Immediate after each byte, a CBUS port with one read of
-    // the EEPROM (its I/O pins are the ones it may drive). Raises CFtException; CliExit on a
-    // sync fault.
+    // bring-up and the sync with Send Immediate after each byte. Raises CFtException; CliExit on
+    // a sync fault.
     CPinChannel(const ListedDevice& device, const PortModel& port, std::uint16_t drivable);
     // Through the session that holds the device: the pins start where the session has them.
     explicit CPinChannel(std::unique_ptr<CHeldLink> link);
@@ -52,19 +51,20 @@ public:
     // The channel itself, for a verb that talks to the MPSSE in its own way (capture).
     CFtDevice& Device() { return m_device; }
 
-    // Why the pin cannot be an output here: a CBUS pin that the EEPROM, read once at the open,
-    // does not set up as I/O. Empty when it can, and through a session (its holder decides).
-    std::string WhyNotDriven(int bit) const;
+    // Why the pin cannot be an output here: a CBUS pin that the EEPROM does not set up as I/O
+    // (read once per open, when a pin is first to be driven). Empty when it can, and through a
+    // session (its holder decides).
+    std::string WhyNotDriven(int bit);
     // CliExit(usage) with `where` before the reason, for the first of the bits that cannot be outputs.
-    void CheckDrivable(std::uint16_t bits, const std::string& where = {}) const;
-    // What the read at the open found; null where none was read (every port but CBUS).
+    void CheckDrivable(std::uint16_t bits, const std::string& where = {});
+    // What the read found; null where none was read (yet, or ever: every port but CBUS).
     const EepromFinding* Eeprom() const { return m_eeprom ? &*m_eeprom : nullptr; }
 
 private:
     CFtDevice m_device;
     std::unique_ptr<CHeldLink> m_held;
     std::unique_ptr<port::CPortEngine> m_engine;
-    std::optional<PortModel> m_port;
+    std::optional<PortModel> m_port;  // a CBUS port's, whose EEPROM decides what it drives
     std::optional<EepromFinding> m_eeprom;
     std::uint16_t m_drivable = 0xFFFF;
 };
