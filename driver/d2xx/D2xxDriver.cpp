@@ -1,5 +1,9 @@
 #include "D2xxDriver.h"
 
+#include "driver/Notice.h"
+
+#include <string>
+
 namespace d2xx {
 
 namespace {
@@ -53,15 +57,24 @@ FT_STATUS CD2xxDriver::FT_GetBitMode(FT_HANDLE handle, std::uint8_t* pins)
 {
     if (!Knows(handle))
         return FT_INVALID_HANDLE;
-    return m_getBitMode != nullptr ? m_getBitMode(handle, pins) : FT_NOT_SUPPORTED;
+    if (m_getBitMode == nullptr) {
+        Notice(std::string(d2xx::CD2xxLibrary::FileName()) +
+               " has no FT_GetBitMode: the ports other than the MPSSE cannot read their pins through it\n"
+               "  (the MPSSE ports work without it)");
+        return FT_NOT_SUPPORTED;
+    }
+    return m_getBitMode(handle, pins);
 }
 
 FT_STATUS CD2xxDriver::ReadEeprom(FT_HANDLE handle, std::vector<std::uint8_t>& image)
 {
     if (!Knows(handle))
         return FT_INVALID_HANDLE;
-    if (m_readEe == nullptr)
+    if (m_readEe == nullptr) {
+        Notice(std::string(d2xx::CD2xxLibrary::FileName()) + " has no FT_ReadEE: the EEPROM cannot be read through it\n"
+                                                             "  (the MPSSE ports work without it)");
         return FT_NOT_SUPPORTED;
+    }
     // 128 words, as far as the largest EEPROM goes; a smaller one repeats (the decoder sees it).
     image.clear();
     for (std::uint32_t word = 0; word < 128; ++word) {

@@ -1,9 +1,11 @@
 // The vendor-library backend against the stand-in library, loaded through the platform's loader.
 // Which copy of the stand-in the loader finds is set up by the test's environment: D2xxStandIn
 // runs with the complete one on the search path, D2xxLacking with one that lacks FT_SetBitMode,
+// D2xxPortless with one that lacks FT_GetBitMode and FT_ReadEE (D2xxCliTest.cpp),
 // D2xxMisnumbered (Windows) with one whose ordinal 31 is another function than FT_SetBitMode,
 // D2xxAbsent with none on the search path but a complete one in the current directory (Linux)
 // or the program's directory (Windows).
+#include "StandInFixture.h"
 #include "tests/support/StandIn.h"
 
 #include "driver/FtDevice.h"
@@ -67,27 +69,6 @@ CycleResult RunThrough(IFtDriver& driver, const std::string& description)
     EXPECT_EQ(device.Close(), FT_OK);
     return result;
 }
-
-// The complete stand-in, loaded, with its chip on the test's virtual clock.
-class D2xxStandIn : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::string whyNot;
-        m_loaded = LoadD2xxDriver(whyNot);
-        ASSERT_NE(m_loaded, nullptr) << whyNot;
-        StandInUseClock(&m_clock);
-    }
-    void TearDown() override
-    {
-        if (m_loaded != nullptr)
-            StandInUseClock(nullptr);
-    }
-
-    CVirtualClock m_clock;
-    CScopedClock m_useClock{m_clock};
-    std::unique_ptr<IFtDriver> m_loaded;
-};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // A stand-in for the vendor's D2XX library, for the tests: the eleven functions over the simulated
 // chip of the default scenario, exported under their names (Linux) or by ordinal only (Windows),
-// as the vendor's library exports them. It is loaded through the platform's real loader.
+// as the vendor's library exports them, and the pin read and word-wise EEPROM read by name. It
+// is loaded through the platform's real loader.
 //
 // A test hands the library its own clock, so that the simulated chip and the program share one
 // time (a virtual one in the tests) as a chip and its host share real time.
@@ -9,12 +10,14 @@
 // driver's guards at work: it counts handles it never gave out instead of trusting them, and a
 // failing open overwrites the caller's handle storage.
 #include "driver/Clock.h"
+#include "driver/PortAccess.h"
 #include "driver/d2xx/D2xxApi.h"
 #include "sim/CreateDriver.h"
 
 #include <memory>
 #include <set>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -110,6 +113,31 @@ FT_STATUS PINVANE_D2XX_API FT_ListDevices(void* first, void* second, DWORD flags
     return StandIn().chip->FT_ListDevices(first, second, flags);
 }
 
+FT_STATUS PINVANE_D2XX_API FT_GetBitMode(FT_HANDLE handle, UCHAR* pins)
+{
+    if (!StandIn().Issued(handle))
+        return FT_INVALID_HANDLE;
+    return dynamic_cast<IFtPortAccess&>(*StandIn().chip).FT_GetBitMode(handle, pins);
+}
+
+// One word of the EEPROM; a smaller EEPROM than the offset wraps round, as serial EEPROMs do.
+FT_STATUS PINVANE_D2XX_API FT_ReadEE(FT_HANDLE handle, DWORD wordOffset, std::uint16_t* value)
+{
+    if (!StandIn().Issued(handle))
+        return FT_INVALID_HANDLE;
+    std::vector<std::uint8_t> image;
+    if (const FT_STATUS status = dynamic_cast<IFtPortAccess&>(*StandIn().chip).ReadEeprom(handle, image); status != FT_OK)
+        return status;
+    if (value == nullptr)
+        return FT_INVALID_PARAMETER;
+    const std::size_t words = image.size() / 2;
+    if (words == 0)
+        return FT_EEPROM_NOT_PRESENT;
+    const std::size_t at = 2 * (wordOffset % words);
+    *value = static_cast<std::uint16_t>(image[at] | (image[at + 1] << 8));
+    return FT_OK;
+}
+
 // For the tests: how many calls came with a handle this library never gave out or had closed.
 std::uint32_t PinvaneStandInForeignHandles() { return StandIn().foreignHandles; }
 
@@ -130,3 +158,5 @@ static_assert(std::is_same_v<decltype(&FT_Write), d2xx::WriteFn>);
 static_assert(std::is_same_v<decltype(&FT_Read), d2xx::ReadFn>);
 static_assert(std::is_same_v<decltype(&FT_GetQueueStatus), d2xx::GetQueueStatusFn>);
 static_assert(std::is_same_v<decltype(&FT_ListDevices), d2xx::ListDevicesFn>);
+static_assert(std::is_same_v<decltype(&FT_GetBitMode), d2xx::GetBitModeFn>);
+static_assert(std::is_same_v<decltype(&FT_ReadEE), d2xx::ReadEeFn>);
