@@ -2,6 +2,7 @@
 
 #include "HeldLink.h"
 
+#include "board/DeviceFit.h"
 #include "mpsse/BringUpMpsse.h"
 #include "mpsse/FastPinExchange.h"
 #include "mpsse/MpsseConstants.h"
@@ -75,66 +76,16 @@ std::uint16_t CPinChannel::Exchange()
 
 namespace {
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool MultiInterface(const ChipInfo& chip) { return chip.type == "FT2232H" || chip.type == "FT4232H" || chip.type == "FT2232D"; }
 
-std::string SpecText(const board::DeviceSpec& spec)
-{
-    std::string text;
-    const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
-    if (spec.serial)
-        add("serial " + *spec.serial);
-    if (spec.description)
-        add("\"" + *spec.description + "\"");
-    if (spec.usb)
-        add("usb " + *spec.usb);
-    if (spec.interfaceLetter)
-        add("interface " + std::string(1, *spec.interfaceLetter));
-    if (spec.chip)
-        add(*spec.chip);
-    return text.empty() ? "any device" : text;
-}
-
-board::PinNaming NamingOf(const PortModel& port)
-{
-    board::PinNaming naming;
-    naming.chip = port.chip.type == "unknown" ? "chip" : port.chip.type;
-    // A name of the 16-pin layout parses on any MPSSE port, so that a pin the chip lacks is named as such.
-    naming.parse = [port](std::string_view name) {
-        const auto pin = port::ParsePin(name, port);
-        return pin || !port::IsMpsse(port.kind) ? pin : port::ParsePin(name, port::Mpsse16PortOf(port.chip));
-    };
-    naming.present = [port](int pin) { return port.Has(pin); };
-    naming.name = [port](int pin) { return port::ChipPinName(pin, port); };
-    return naming;
-}
+using board::NamingOf;
+using board::SpecText;
 
 }  // namespace
 
 bool DeviceFits(const ListedDevice& device, const board::DeviceSpec& spec)
 {
-    // A two-interface chip lists each interface as the chip's serial and description with the
-    // interface's letter added; a board file may name either.
-    const char letter = device.chip.interfaceLetter;
-    const bool multi = MultiInterface(device.chip);
-    if (spec.serial && device.serial != *spec.serial && !(multi && device.serial == *spec.serial + letter))
-        return false;
-    if (spec.description && device.description != *spec.description &&
-        !(multi && device.description == *spec.description + " " + letter))
-        return false;
-    if (spec.usb && device.usbLocation != *spec.usb)
-        return false;
-    if (spec.interfaceLetter && letter != *spec.interfaceLetter)
-        return false;
-    if (spec.chip && Upper(*spec.chip) != Upper(device.chip.type))
-        return false;
-    return true;
+    return board::DeviceFits({device.description, device.serial, device.usbLocation, device.chip}, spec);
 }
 
 namespace {
