@@ -6,10 +6,10 @@ namespace {
 
 class CStderrMessageBox final : public IMessageBox {
 public:
-    int Show(const std::string& text, unsigned) override
+    int Show(const std::string& text, unsigned type) override
     {
         std::fprintf(stderr, "%s\n", text.c_str());
-        return kMessageBoxResultOk;
+        return type == kMessageBoxYesNo ? kMessageBoxResultNo : kMessageBoxResultOk;
     }
 };
 

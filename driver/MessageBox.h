@@ -7,6 +7,11 @@
 // so that they never meet the platform's macros). Type 0 is one OK button and the warning icon.
 constexpr unsigned kMessageBoxOk = 0x0;
 constexpr int kMessageBoxResultOk = 1;
+// A question with Yes and No buttons, No the default (MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+// a box that cannot ask answers No.
+constexpr unsigned kMessageBoxYesNo = 0x124;
+constexpr int kMessageBoxResultYes = 6;
+constexpr int kMessageBoxResultNo = 7;
 
 class IMessageBox {
 public:

@@ -115,6 +115,12 @@ void CDialog::SetDlgItemToolTip(int id, const std::string& text)
     }
 }
 
+void CDialog::SetDlgItemNote(int id, const std::string& text)
+{
+    if (m_pWindow != nullptr)
+        m_pWindow->SetControlNote(id, text);
+}
+
 bool CDialog::SetTimer(int timerId, unsigned periodMs) { return m_pWindow != nullptr && m_pWindow->SetTimer(timerId, periodMs); }
 
 bool CDialog::KillTimer(int timerId) { return m_pWindow != nullptr && m_pWindow->KillTimer(timerId); }

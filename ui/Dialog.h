@@ -65,6 +65,7 @@ public:
     void SetDlgItemMark(int id, PinMark mark);
     // The control's tooltip, and the same as its description for assistive tools.
     void SetDlgItemToolTip(int id, const std::string& text);
+    void SetDlgItemNote(int id, const std::string& text);
     bool SetTimer(int timerId, unsigned periodMs);
     bool KillTimer(int timerId);
     void SetIcon(IconHandle icon, bool big);

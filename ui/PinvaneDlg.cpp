@@ -74,7 +74,7 @@ bool CPinvaneDlg::OnInitDialog()
 
     ListIntoTable();
     FillDeviceList();
-    m_cbDevice.SetCurSel(0);
+    m_cbDevice.SetCurSel(FirstItem());
     ShowListStatus();
 
     UpdateControls();
@@ -157,7 +157,7 @@ void CPinvaneDlg::RescanDevices()
     FillDeviceList();
 
     if (!selected) {
-        m_cbDevice.SetCurSel(0);  // nothing was chosen: as at start
+        m_cbDevice.SetCurSel(FirstItem());  // nothing was chosen: as at start
     } else if (const int item = ItemOf(*selected); item >= 0) {
         m_cbDevice.SetCurSel(item);
         m_gone.reset();
@@ -183,6 +183,8 @@ void CPinvaneDlg::OnControlNotify(int id, unsigned code)
     } else if (code == kComboCloseUp && m_devicesChanged) {
         RescanDevices();
     }
+    if (code == kComboSelChange && m_pBoard != nullptr)
+        ShowListStatus();  // the board's names follow the choice
 }
 
 const char* const CPinvaneDlg::kNoDeviceLine = "No device found. Plug one in, check the cable, press F5; no access? F1.";
@@ -191,6 +193,7 @@ const char* const CPinvaneDlg::kNoChangeLine = "F5: no change in the attached de
 
 void CPinvaneDlg::ShowListStatus()
 {
+    ShowBoard();
     std::string line;
     if (m_cbDevice.GetCount() == 0)
         line = kNoDeviceLine;
@@ -203,6 +206,8 @@ void CPinvaneDlg::ShowListStatus()
         line = std::to_string(m_attached) + " devices attached; the list shows the first " + std::to_string(kDeviceCount) + ".";
     else if (m_noChange)
         line = kNoChangeLine;
+    else if (m_pBoard != nullptr)
+        line = BoardLine();
     SetDlgItemText(IDC_DEVICE_STATUS, line);
 }
 
@@ -258,7 +263,8 @@ void CPinvaneDlg::OnCommand(int id)
         OnCloseButton();
         break;
     default:
-        CDialog::OnCommand(id);
+        if (!OnPinBoxClicked(id))
+            CDialog::OnCommand(id);
         break;
     }
 }
@@ -307,6 +313,7 @@ void CPinvaneDlg::OnOpenButton()
             } else if (!refusal.empty()) {
                 AppMessageBox(refusal, kMessageBoxOk);
             } else {
+                ConfirmLeaveAloneAtOpen();
                 BeginWaitCursor();
                 try {
                     std::int32_t synced = 0;

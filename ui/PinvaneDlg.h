@@ -15,6 +15,7 @@
 #include <string>
 
 class CVcdRecorder;
+class CWindowBoard;
 
 class CPinvaneDlg : public CDialog {
 public:
@@ -70,6 +71,8 @@ public:
     // Where every cycle of every Open is recorded, when the program was asked to (not owned).
     CVcdRecorder* m_pRecorder = nullptr;
     CMismatchMarks m_marks;
+    // The board file the program was given (not owned), or null: its net names and questions.
+    CWindowBoard* m_pBoard = nullptr;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -93,6 +96,13 @@ private:
     void ShowListStatus();  // the line under the list: says when it is empty
     void ShowMarks(std::uint16_t pins);
     void EndRecordedSection();
+    // With a board file (PinvaneDlgBoard.cpp): the item to select when nothing was chosen, the
+    // names and tooltips of the selected device's pins, a box's click, the check before Open.
+    int FirstItem() const;
+    void ShowBoard();
+    std::string BoardLine() const;  // the line under the list when the device is not the board's
+    bool OnPinBoxClicked(int id);  // false for a control that is no pin box
+    void ConfirmLeaveAloneAtOpen();
     void ReportRecordingFailure();
     // The port's side of the dialog (PinvaneDlgPort.cpp): the pin groups' titles and boxes as
     // the open port has them, and back to the template's at Close.

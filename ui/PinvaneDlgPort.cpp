@@ -5,6 +5,7 @@
 #include "PinToolTips.h"
 #include "PinvaneDlg.h"
 #include "PortLayout.h"
+#include "WindowBoard.h"
 #include "res/DialogTemplate.h"
 #include "res/Resource.h"
 
@@ -73,7 +74,7 @@ void CPinvaneDlg::ShowPinToolTips()
     // Under the option every box tells its pin; without it only what the EEPROM says, once read.
     const bool anyPort = m_openPort.Chosen() && m_device.IsOpen();
     const port::EepromReport* eeprom = m_device.IsOpen() ? m_openPort.EepromRead() : nullptr;
-    if (!anyPort && eeprom == nullptr && !m_pinToolTipsShown)
+    if (!anyPort && eeprom == nullptr && !m_pinToolTipsShown && m_pBoard == nullptr)
         return;
     const port::PortModel& port = m_openPort.Port();
     for (int id = IDC_GPIOL_DATA0; id < IDC_GPIOH_DIR0 + 8; ++id) {
@@ -87,6 +88,8 @@ void CPinvaneDlg::ShowPinToolTips()
                 line += "\n" + kept;
             lines.port = line;
         }
+        if (m_pBoard != nullptr)
+            lines.net = m_pBoard->NetLine(bit);  // while the device is the board file's
         if (eeprom != nullptr && port.Has(bit))
             if (std::string line = EepromLine(port, bit, *eeprom); !line.empty())
                 lines.eeprom = line;
@@ -95,5 +98,5 @@ void CPinvaneDlg::ShowPinToolTips()
     }
     SetDlgItemToolTip(IDC_GPIOL_GROUP, anyPort ? GroupNote(port, false) : "");
     SetDlgItemToolTip(IDC_GPIOH_GROUP, anyPort ? GroupNote(port, true) : "");
-    m_pinToolTipsShown = anyPort || eeprom != nullptr;
+    m_pinToolTipsShown = anyPort || eeprom != nullptr || m_pBoard != nullptr;
 }

@@ -63,6 +63,15 @@ public:
         (void)id;
         (void)text;
     }
+    // A short text beside a control's row, in a column that the window adds right of its
+    // template (one column for each column of noted controls, headed by their group's caption);
+    // the template's own controls stay as they are. Empty leaves the place blank. A window
+    // without notes ignores it.
+    virtual void SetControlNote(int id, const std::string& text)
+    {
+        (void)id;
+        (void)text;
+    }
 
     // A sorted list: the text lands where it sorts; returns its index, or kComboError.
     virtual int ComboAddString(int id, const std::string& text) = 0;

@@ -44,8 +44,7 @@ void CFakeWindow::Click(int id)
         return;
     if (control->checkBox)
         control->check = control->check == kUnchecked ? kChecked : kUnchecked;
-    else
-        m_dialog.OnCommand(id);
+    m_dialog.OnCommand(id);
 }
 
 bool CFakeWindow::Select(int id, const std::string& text)
@@ -233,6 +232,14 @@ std::string CFakeWindow::ControlDescription(int id) const
     const Control* control = Find(id);
     return control != nullptr ? control->description : std::string();
 }
+
+std::string CFakeWindow::Note(int id) const
+{
+    const auto it = m_notes.find(id);
+    return it != m_notes.end() ? it->second : std::string();
+}
+
+bool CFakeWindow::HasNote(int id) const { return m_notes.count(id) != 0; }
 
 std::string CFakeWindow::Text(int id) const
 {

@@ -23,7 +23,8 @@ public:
     // Attaches the window and runs OnInitDialog, as a toolkit does before it shows the window.
     void Initialize();
 
-    // What a user can do: press an enabled button, toggle an enabled check box.
+    // What a user can do: press an enabled button, toggle an enabled check box (which tells the
+    // dialog once it has toggled, as a click does).
     void Click(int id);
     // Picks the list's item with the text, as a user would; false when there is none.
     bool Select(int id, const std::string& text);
@@ -41,6 +42,9 @@ public:
     std::string Text(int id) const;  // a static text's, as the dialog set it
     std::string ControlToolTip(int id) const;
     std::string ControlDescription(int id) const;
+    // The note beside a control, and whether the dialog has set one.
+    std::string Note(int id) const;
+    bool HasNote(int id) const;
     bool SystemMenuItemEnabled(unsigned command) const { return m_greyedItems.count(command) == 0; }
     bool Ended() const { return m_ended; }
     int Result() const { return m_result; }
@@ -51,6 +55,7 @@ public:
     void SetControlText(int id, const std::string& text) override;
     void SetControlToolTip(int id, const std::string& text) override;
     void SetControlDescription(int id, const std::string& text) override;
+    void SetControlNote(int id, const std::string& text) override { m_notes[id] = text; }
     int GetCheck(int id) const override;
     void SetCheck(int id, int state) override;
     int ComboAddString(int id, const std::string& text) override;
@@ -101,6 +106,7 @@ private:
     CDialog& m_dialog;
     std::map<int, Control> m_controls;
     std::map<int, unsigned> m_timers;
+    std::map<int, std::string> m_notes;
     std::vector<std::string> m_systemMenu;
     std::set<unsigned> m_greyedItems;
     bool m_ended = false;

@@ -4,6 +4,7 @@
 #include "ElidedLabel.h"
 #include "PinMarkWidget.h"
 #include "ResourceIcon.h"
+#include "RowNotes.h"
 #include "res/Resource.h"
 
 #include <QAbstractButton>
@@ -80,13 +81,18 @@ CQtDialogWindow::CQtDialogWindow(const DialogTemplate& dialogTemplate, CDialog& 
       m_systemMenu(*this, [this](unsigned command, std::intptr_t param) { m_dialog.OnSysCommand(command, param); })
 {
     m_built = BuildTemplate(*this, dialogTemplate, ResourceIcon(IDR_MAINFRAME));
+    m_template = dialogTemplate;
     for (const auto& [id, widget] : m_built.controls) {
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             const int command = id;
             connect(button, &QPushButton::clicked, this, [this, command] { m_dialog.OnCommand(command); });
         }
-        if (auto* box = qobject_cast<QCheckBox*>(widget))
+        if (auto* box = qobject_cast<QCheckBox*>(widget)) {
             m_checks.push_back({id, StateOf(box->checkState()), box->isTristate(), box});
+            // A click (mouse or Space) tells the dialog once the box has toggled.
+            const int command = id;
+            connect(box, &QCheckBox::clicked, this, [this, command] { m_dialog.OnCommand(command); });
+        }
         if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             // The closed box shows what its selected item's tooltip says, to the eye and to
             // assistive tools, since its width cuts long texts.
@@ -211,6 +217,13 @@ void CQtDialogWindow::SetControlDescription(int id, const std::string& text)
         mark->SetBoxTexts(mark->BoxToolTip(), QString::fromStdString(text));
     else if (QWidget* widget = Control(id))
         widget->setAccessibleDescription(QString::fromStdString(text));
+}
+
+void CQtDialogWindow::SetControlNote(int id, const std::string& text)
+{
+    if (!m_notes)
+        m_notes = std::make_unique<CRowNotes>(*this, m_template, m_built.units);
+    m_notes->Set(id, text);
 }
 
 void CQtDialogWindow::SetControlText(int id, const std::string& text)

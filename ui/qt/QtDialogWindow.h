@@ -13,6 +13,7 @@
 #include <vector>
 
 class CPinMarkWidget;
+class CRowNotes;
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
@@ -49,6 +50,9 @@ public:
     CPinMarkWidget* MarkOf(int id) const;
     void SetControlToolTip(int id, const std::string& text) override;
     void SetControlDescription(int id, const std::string& text) override;
+    void SetControlNote(int id, const std::string& text) override;
+    // The notes beside the rows, or null when the dialog has set none.
+    const CRowNotes* Notes() const { return m_notes.get(); }
     int ComboAddString(int id, const std::string& text) override;
     int ComboSetItemData(int id, int index, std::intptr_t data) override;
     std::intptr_t ComboGetItemData(int id, int index) const override;
@@ -99,6 +103,8 @@ private:
     CSystemMenu m_systemMenu;
     std::map<int, std::unique_ptr<QBasicTimer>> m_timers;
     std::map<int, CPinMarkWidget*> m_marks;  // children of the window, made on first use
+    DialogTemplate m_template;
+    std::unique_ptr<CRowNotes> m_notes;  // made on first use
     // The check boxes by id, with their states kept current by their stateChanged: the pin cycle
     // reads 32 boxes and sets 16 every 50 ms, and going to the widgets for each (whose memory is
     // cold by then) cost more than all the rest of a tick with the pins steady.

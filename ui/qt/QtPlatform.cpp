@@ -100,18 +100,25 @@ void CQtPlatform::ShowHelp(const std::string& helpFile, unsigned topic)
 
 int CQtMessageBox::Show(const std::string& text, unsigned type)
 {
-    // The program only ever asks for one OK button; no icon named means the warning icon.
-    (void)type;
+    // One OK button and the warning icon; or a question, whose default and Esc are No.
+    const bool question = type == kMessageBoxYesNo;
     QWidget* owner =
         QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), QString::fromStdString(text), QMessageBox::Ok, owner);
+    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning, QApplication::applicationName(),
+                    QString::fromStdString(text), question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+    if (question) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    }
     // A one-line message, such as a driver failure "CALL (what) : STATUS", is laid out whole:
     // wrapped, it broke before its " :".
     if (text.find('\n') == std::string::npos && text.size() <= kOneLineMessage) {
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             label->setMinimumWidth(label->fontMetrics().horizontalAdvance(box.text()) + label->fontMetrics().averageCharWidth());
     }
-    box.exec();
+    const int answer = box.exec();
+    if (question)
+        return answer == QMessageBox::Yes ? kMessageBoxResultYes : kMessageBoxResultNo;
     return kMessageBoxResultOk;
 }
 
