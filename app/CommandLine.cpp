@@ -45,6 +45,16 @@ struct WindowOptions {
                             "the EEPROM sets up as I/O can be outputs. On an FT232H it is the\n"
                             "only way to ACBUS8/9, and it leaves the MPSSE: ACBUS0-7 and\n"
                             "ADBUS drop their outputs"};
+    OptionDecl board{
+        .longName = "board",
+        .argument = "FILE",
+        .help = "the board file of the device (as pinvane-cli's): its pins' net names\n"
+                "beside their rows and in their tooltips, while the device chosen\n"
+                "is the one it describes, and a question before a pin it leaves\n"
+                "alone becomes an output (only adds: no byte sent changes)",
+        .needs = "a file name",
+        .check = [](const std::string& path) -> std::string { return path.empty() ? "--board needs a file name" : ""; },
+        .completion = "@file"};
     OptionDecl help{.shortName = 'h', .longName = "help", .help = "show this help and exit"};
     OptionDecl version{.longName = "version", .help = "show the version and exit"};
     std::vector<const OptionDecl*> all;
@@ -53,7 +63,7 @@ struct WindowOptions {
     {
         const auto driver = DriverOptionDecls();
         all.assign(driver.begin(), driver.end());
-        all.insert(all.end(), {&fastExchange, &record, &timescale, &watchDevices, &anyPort, &cbus, &help, &version});
+        all.insert(all.end(), {&fastExchange, &record, &timescale, &watchDevices, &anyPort, &cbus, &board, &help, &version});
     }
 };
 
@@ -89,6 +99,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
             line.anyPort = true;
         else if (given.option == &o.cbus)
             line.anyPort = line.cbus = true;
+        else if (given.option == &o.board)
+            line.boardPath = given.value;  // the last one counts
         else if (given.option == &o.help)
             line.help = true;
         else if (given.option == &o.version)
@@ -110,6 +122,6 @@ std::string UsageText(const std::string& program)
            "The window menu's Pin functions shows what the open device's EEPROM does to its pins\n"
            "(always there; it reads the EEPROM when chosen, or at each Open with --any-port, and\n"
            "never writes it).\n"
-           "The exit status is 2 when the arguments are wrong, the driver asked for cannot be used\n"
-           "or the recording cannot be created.\n";
+           "The exit status is 2 when the arguments are wrong, the driver asked for cannot be used,\n"
+           "the recording cannot be created or the board file is wrong (FILE:LINE: what).\n";
 }

@@ -16,6 +16,7 @@ struct CommandLine {
     bool watchDevices = false;              // the device list follows devices as they come and go
     bool anyPort = false;                   // each interface opened as the port it is, not as the 16-pin MPSSE
     bool cbus = false;                      // the CBUS bit-bang port instead of the data pins (implies anyPort)
+    std::string boardPath;                  // --board: the board file of the device, empty for none
     bool help = false;
     bool version = false;
     std::string error;  // non-empty: the arguments were not understood

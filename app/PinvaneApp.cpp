@@ -19,6 +19,7 @@ bool CPinvaneApp::StartInstance()
     dlg.UseFastExchange(m_fastExchange);
     dlg.UseAnyPort(m_anyPort, m_cbus);
     dlg.m_pRecorder = m_pRecorder;
+    dlg.m_pBoard = m_pBoard;
     // The watch runs only inside the dialog's modal run, on its thread.
     std::unique_ptr<IDeviceWatch> watch;
     std::unique_ptr<CQtDeviceWatcher> watcher;

@@ -3,6 +3,7 @@
 #include "ui/WinApp.h"
 
 class CVcdRecorder;
+class CWindowBoard;
 
 class CPinvaneApp : public CWinApp {
 public:
@@ -16,4 +17,5 @@ public:
     bool m_watchDevices = false;          // the dialog's list follows devices as they come and go
     bool m_anyPort = false;               // each interface opened as the port it is
     bool m_cbus = false;                  // its CBUS bit-bang port instead of its data pins
+    CWindowBoard* m_pBoard = nullptr;     // the board file, handed to the main dialog (not owned)
 };

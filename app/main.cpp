@@ -7,12 +7,14 @@
 #include "QuitOnSignal.h"
 #include "driver/Notice.h"
 #include "record/VcdRecorder.h"
+#include "ui/WindowBoard.h"
 #include "ui/qt/QtPlatform.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -55,6 +57,17 @@ int main(int argc, char** argv)
     if (!chosen.error.empty()) {
         std::fprintf(stderr, "pinvane: %s\n", chosen.error.c_str());
         return 2;
+    }
+    // A board file is checked as pinvane-cli checks it, before any window.
+    std::optional<CWindowBoard> board;
+    if (!line.boardPath.empty()) {
+        try {
+            board = CWindowBoard::Read(line.boardPath);
+        } catch (const board::CBoardError& e) {
+            std::fprintf(stderr, "pinvane: %s\n", e.what());
+            return 2;
+        }
+        theApp.m_pBoard = &*board;
     }
     if (const std::string problem = DisplayProblem([](const char* name) { return std::getenv(name); }); !problem.empty()) {
         std::fprintf(stderr, "pinvane: %s\n", problem.c_str());
@@ -107,6 +120,7 @@ int main(int argc, char** argv)
             status = 1;
         }
     }
+    theApp.m_pBoard = nullptr;
     SetFtDriver(nullptr);
     return status;
 }

@@ -140,3 +140,25 @@ TEST(CommandLine, RecordTakesAFileInEitherFormAndTheLastOneCounts)
         EXPECT_EQ(line.error, c.error) << c.args[0];
     }
 }
+
+TEST(CommandLine, BoardTakesAFileInEitherFormAndTheLastOneCounts)
+{
+    const struct {
+        std::vector<const char*> args;
+        std::string boardPath;
+        std::string error;
+    } cases[] = {
+        {{"--board=loop.toml"}, "loop.toml", ""},
+        {{"--board", "loop.toml", "--simulate"}, "loop.toml", ""},
+        {{"--board=a.toml", "--board=b.toml"}, "b.toml", ""},
+        {{"--board="}, "", "--board needs a file name"},
+        {{"--board"}, "", "--board needs a file name"},
+        {{"--simulate"}, "", ""},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = Parse(c.args);
+        EXPECT_EQ(line.boardPath, c.boardPath) << c.args[0];
+        EXPECT_EQ(line.error, c.error) << c.args[0];
+    }
+    EXPECT_NE(UsageText("pinvane").find("--board=FILE"), std::string::npos);
+}

@@ -3,7 +3,7 @@
 # --help and --version on stdout with status 0, the driver errors on stderr with status 2, all of
 # them without a display; no display at all, or one that is named but not there, gives status 1
 # and one line, not Qt's abort; and the
-# one line naming the driver in use; a recording that cannot be created.
+# one line naming the driver in use; a recording or a board file that cannot be used.
 # Usage: check_start_up.sh PROGRAM STANDIN_DIR LACKING_DIR
 set -uo pipefail
 program=$1
@@ -49,6 +49,18 @@ run record env QT_QPA_PLATFORM=offscreen "$program" --simulate --record=/nonexis
 [ $rc -eq 2 ] || problem "--record=/nonexistent/pins.vcd: status $rc"
 [ "$(cat "$work/record.err")" = "pinvane: cannot create /nonexistent/pins.vcd: No such file or directory" ] ||
   problem "--record=/nonexistent/pins.vcd: $(cat "$work/record.err")"
+
+# A board file that is wrong, or not there: FILE:LINE (or FILE) and what, one line and status 2,
+# before any window, as pinvane-cli says it.
+printf '[pins]\nL1 = "SDA"\nGPIOL1 = "SCL"\n' >"$work/twice.toml"
+run board-twice "${nodisplay[@]}" "$program" --simulate --board="$work/twice.toml"
+[ $rc -eq 2 ] || problem "--board with a pin named twice: status $rc"
+grep -q "^pinvane: $work/twice.toml:3: " "$work/board-twice.err" || problem "--board with a pin named twice: $(cat "$work/board-twice.err")"
+[ "$(wc -l <"$work/board-twice.err")" -eq 1 ] || problem "--board with a pin named twice: not one line: $(cat "$work/board-twice.err")"
+run board-missing "${nodisplay[@]}" "$program" --simulate --board=/nonexistent/board.toml
+[ $rc -eq 2 ] || problem "--board=/nonexistent/board.toml: status $rc"
+grep -q '^pinvane: /nonexistent/board.toml: ' "$work/board-missing.err" || problem "--board=/nonexistent/board.toml: $(cat "$work/board-missing.err")"
+[ "$(wc -l <"$work/board-missing.err")" -eq 1 ] || problem "--board=/nonexistent/board.toml: not one line"
 
 # An empty variable names no display either.
 for how in unset empty; do
