@@ -113,6 +113,13 @@ TEST_F(HeldSession, PinsStayWhereTheLastCommandPutThemUntilRelease)
     EXPECT_EQ(second.err, "pinvane-cli: PVSIM01 is already held by pinvane-cli hold (pid " + std::to_string(m_holder->Pid()) +
                               "); pinvane-cli release -d serial:PVSIM01 ends it\n");
 
+    // The EEPROM is read by the program that opens the device: not past its holder.
+    const Ran eeprom = Cli({"info", "--eeprom"});
+    EXPECT_EQ(eeprom.status, 7);
+    EXPECT_EQ(eeprom.out, "");
+    EXPECT_EQ(eeprom.err, "pinvane-cli: PVSIM01 is held by pinvane-cli hold (pid " + std::to_string(m_holder->Pid()) +
+                              "): release it to read its EEPROM\n");
+
     const Ran release = Cli({"release"});
     EXPECT_EQ(release.status, 0) << release.err;
     EXPECT_EQ(m_holder->Wait(), 0);
