@@ -201,6 +201,10 @@ EepromReport AbsentEeprom(const std::string& why)
 EepromReport DecodeEeprom(const PortModel& port, std::vector<std::uint8_t> image)
 {
     EepromReport report;
+    // The FT232R's EEPROM is its first 128 bytes; the words after them (its chip ID among
+    // them) are no part of it and no repeat of it, as libftdi takes it too.
+    if (BaseChip(port.chip.type) == "FT232R" && image.size() > 128)
+        image.resize(128);
     // An EEPROM smaller than what was read shows up twice over.
     while (image.size() >= 256 && image.size() % 4 == 0 &&
            std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(image.size() / 2),

@@ -45,6 +45,20 @@ TEST(Eeprom, BlankAndBadlySummedAreStatedNotFailed)
     EXPECT_EQ(badSum.raw, bad);
 }
 
+// A driver that reads 128 words of an FT232R gets more than its EEPROM: the rest, which holds
+// its chip ID, is neither summed nor shown.
+TEST(Eeprom, Ft232rIsItsFirst128BytesWhateverFollows)
+{
+    std::vector<std::uint8_t> read = Image(128, {{0x14, 0xAA}});
+    read.resize(256, 0x00);
+    read[0x86] = 0x12;  // chip ID words
+    read[0x88] = 0x34;
+    const port::EepromReport report = DecodeEeprom(port::PortOf(ChipOf("FT232R", "U")), read);
+    EXPECT_EQ(report.state, EepromState::Valid) << report.summary;
+    EXPECT_EQ(report.raw.size(), 128u);
+    EXPECT_EQ(report.cbusIo, 0x03);
+}
+
 TEST(Eeprom, Ft232rCbusFunctionsAndWhichAreIo)
 {
     // CBUS0 IOMODE, CBUS1 TXLED#, CBUS2 IOMODE, CBUS3 CLK12, CBUS4 IOMODE (which it does not take).
