@@ -51,7 +51,8 @@ struct WindowOptions {
         .help = "the board file of the device (as pinvane-cli's): its pins' net names\n"
                 "beside their rows and in their tooltips, while the device chosen\n"
                 "is the one it describes, and a question before a pin it leaves\n"
-                "alone becomes an output (only adds: no byte sent changes)",
+                "alone becomes an output (only adds: what is sent is what the\n"
+                "boxes say)",
         .needs = "a file name",
         .check = [](const std::string& path) -> std::string { return path.empty() ? "--board needs a file name" : ""; },
         .completion = "@file"};
