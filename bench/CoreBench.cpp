@@ -1,43 +1,14 @@
 // The pin exchange on the simulated chip: its CPU cost at latency 0 beside the same eight bytes
 // sent straight to the chip, and the clock time of one exchange and one sync at latency 16.
-#include "driver/Clock.h"
-#include "driver/FtDevice.h"
-#include "driver/FtException.h"
-#include "driver/VirtualClock.h"
-#include "mpsse/BringUpMpsse.h"
+#include "LoopbackDevice.h"
 #include "mpsse/PinExchange.h"
-#include "mpsse/SyncMpsse.h"
-#include "sim/Bench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
-// An FT232H in loopback, brought up and synchronised by the program's own operations.
-class CLoopbackDevice {
-public:
-    explicit CLoopbackDevice(std::uint8_t latencyMs)
-        : m_sim(sim::Bench().Ft232h("Bench loopback").Loopback().Build()), m_use(*m_sim)
-    {
-        try {
-            BringUpMpsse(m_device, "Bench loopback");
-            m_device.SetLatencyTimer(latencyMs);
-            m_synced = SyncMpsse(m_device, 2000) == 1;
-        } catch (CFtException* raised) {
-            const std::unique_ptr<CFtException> failure(raised);
-        }
-    }
-    CFtDevice& Device() { return m_device; }
-    bool Synced() const { return m_synced; }
-
-private:
-    std::unique_ptr<sim::CSimDriver> m_sim;
-    CScopedFtDriver m_use;
-    CFtDevice m_device;
-    bool m_synced = false;
-};
+using bench::ClockTime;
+using bench::CLoopbackDevice;
 
 void BM_ExchangePins_Latency0(benchmark::State& state)
 {
@@ -69,27 +40,6 @@ void BM_RawEightBytes_Latency0(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RawEightBytes_Latency0);
-
-// Clock time on a virtual clock: what the operation costs on the chip's time line, the same on
-// every machine. Reported as the counter clock_ms.
-template <typename Operation>
-void ClockTime(benchmark::State& state, Operation&& operation)
-{
-    CVirtualClock clock;
-    CScopedClock use(clock);
-    CLoopbackDevice bench(16);
-    if (!bench.Synced()) {
-        state.SkipWithError("no sync");
-        return;
-    }
-    std::uint64_t micros = 0;
-    for (auto _ : state) {
-        const std::uint64_t start = clock.NowMicros();
-        operation(bench.Device());
-        micros += clock.NowMicros() - start;
-    }
-    state.counters["clock_ms"] = benchmark::Counter(static_cast<double>(micros) / 1000.0, benchmark::Counter::kAvgIterations);
-}
 
 void BM_ExchangePins_Latency16_VirtualClock(benchmark::State& state)
 {

@@ -2,52 +2,21 @@
 // (0x81 0x87 out, one byte in) through the same stack, on the simulated chip at latency 16:
 // clock time on a virtual clock, the same on every machine. Then pinvane-cli's mon on a square
 // wave, on the real clock: edges per second it sustains beside the edges the wave makes.
+#include "LoopbackDevice.h"
 #include "cli/Cli.h"
-#include "driver/Clock.h"
-#include "driver/FtDevice.h"
-#include "driver/FtException.h"
-#include "driver/VirtualClock.h"
-#include "mpsse/BringUpMpsse.h"
 #include "mpsse/FastPinExchange.h"
 #include "mpsse/MpsseConstants.h"
 #include "mpsse/PinExchange.h"
-#include "mpsse/SyncMpsse.h"
 #include "sim/Bench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <sstream>
+#include <string>
 
 namespace {
 
-// Clock time of one operation on an FT232H in loopback at latency 16; the counter clock_ms.
-template <typename Operation>
-void ClockTime(benchmark::State& state, Operation&& operation)
-{
-    CVirtualClock clock;
-    CScopedClock useClock(clock);
-    auto chip = sim::Bench().Ft232h("Bench loopback").Loopback().Build();
-    CScopedFtDriver useDriver(*chip);
-    CFtDevice device;
-    try {
-        BringUpMpsse(device, "Bench loopback");
-        if (SyncMpsse(device, mpsse::kSyncTimeoutMs) != 1) {
-            state.SkipWithError("no sync");
-            return;
-        }
-        std::uint64_t micros = 0;
-        for (auto _ : state) {
-            const std::uint64_t start = clock.NowMicros();
-            operation(device);
-            micros += clock.NowMicros() - start;
-        }
-        state.counters["clock_ms"] = benchmark::Counter(static_cast<double>(micros) / 1000.0, benchmark::Counter::kAvgIterations);
-    } catch (CFtException* raised) {
-        const std::unique_ptr<CFtException> failure(raised);
-        state.SkipWithError(failure->GetErrorText().c_str());
-    }
-}
+using bench::ClockTime;
 
 void BM_BareRoundTrip_Latency16_VirtualClock(benchmark::State& state)
 {
