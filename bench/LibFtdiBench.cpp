@@ -43,58 +43,11 @@ bool BringUp(CFtDevice& device, const char* description, std::uint8_t latencyMs)
     }
 }
 
-template <typename Setup>
-void Exchanges(benchmark::State& state, CFtDevice& device, bool synced)
-{
-    if (!synced) {
-        state.SkipWithError("no sync");
-        return;
-    }
-    std::uint8_t data = 0;
-    try {
-        for (auto _ : state) {
-            const PinBytes pins = ExchangePins(device, ++data, 0xFF, 0x00, 0x00);
-            benchmark::DoNotOptimize(pins);
-        }
-    } catch (CFtException* raised) {
-        const std::unique_ptr<CFtException> failure(raised);
-        state.SkipWithError(failure->GetErrorText().c_str());
-    }
-}
-
-void BM_ExchangePins_LibFtdi_EmulatedUsb(benchmark::State& state)
-{
-    CUsbTestbed testbed;
-    testbed.Plug(EmulatedChip::Ft232h(), {.product = "Bench loopback", .serial = "FT1"});
-    CLibFtdiDriver driver;
-    CScopedFtDriver use(driver);
-    CFtDevice device;
-    const bool synced = BringUp(device, "Bench loopback", static_cast<std::uint8_t>(state.range(0)));
-    Exchanges<void>(state, device, synced);
-}
-BENCHMARK(BM_ExchangePins_LibFtdi_EmulatedUsb)->ArgName("latency")->Arg(16)->Arg(1)->UseRealTime();
-
-void BM_ExchangePins_SimulatedChip(benchmark::State& state)
-{
-    auto chip = sim::Bench().Ft232h("Bench loopback").Loopback().Build();
-    CScopedFtDriver use(*chip);
-    CFtDevice device;
-    const bool synced = BringUp(device, "Bench loopback", 0);
-    Exchanges<void>(state, device, synced);
-}
-BENCHMARK(BM_ExchangePins_SimulatedChip);
-
-// The batched exchange and one bare write+read round trip (0x81 0x87, one byte back) through
-// the same stack, at the program's latency of 16 ms: wall time.
+// Brings the device up at the latency and runs the operation once an iteration.
 template <typename Operation>
-void OnEmulatedChip(benchmark::State& state, Operation&& operation)
+void Run(benchmark::State& state, CFtDevice& device, std::uint8_t latencyMs, Operation&& operation)
 {
-    CUsbTestbed testbed;
-    testbed.Plug(EmulatedChip::Ft232h(), {.product = "Bench loopback", .serial = "FT1"});
-    CLibFtdiDriver driver;
-    CScopedFtDriver use(driver);
-    CFtDevice device;
-    if (!BringUp(device, "Bench loopback", 16)) {
+    if (!BringUp(device, "Bench loopback", latencyMs)) {
         state.SkipWithError("no sync");
         return;
     }
@@ -107,15 +60,51 @@ void OnEmulatedChip(benchmark::State& state, Operation&& operation)
     }
 }
 
+template <typename Operation>
+void OnEmulatedChip(benchmark::State& state, std::uint8_t latencyMs, Operation&& operation)
+{
+    CUsbTestbed testbed;
+    testbed.Plug(EmulatedChip::Ft232h(), {.product = "Bench loopback", .serial = "FT1"});
+    CLibFtdiDriver driver;
+    CScopedFtDriver use(driver);
+    CFtDevice device;
+    Run(state, device, latencyMs, operation);
+}
+
+// The window's exchange, the low byte's levels new each time.
+auto Exchange()
+{
+    return [data = std::uint8_t{0}](CFtDevice& device) mutable {
+        benchmark::DoNotOptimize(ExchangePins(device, ++data, 0xFF, 0x00, 0x00));
+    };
+}
+
+void BM_ExchangePins_LibFtdi_EmulatedUsb(benchmark::State& state)
+{
+    OnEmulatedChip(state, static_cast<std::uint8_t>(state.range(0)), Exchange());
+}
+BENCHMARK(BM_ExchangePins_LibFtdi_EmulatedUsb)->ArgName("latency")->Arg(16)->Arg(1)->UseRealTime();
+
+void BM_ExchangePins_SimulatedChip(benchmark::State& state)
+{
+    auto chip = sim::Bench().Ft232h("Bench loopback").Loopback().Build();
+    CScopedFtDriver use(*chip);
+    CFtDevice device;
+    Run(state, device, 0, Exchange());
+}
+BENCHMARK(BM_ExchangePins_SimulatedChip);
+
+// The batched exchange and one bare write+read round trip (0x81 0x87, one byte back) through
+// the same stack, at the program's latency of 16 ms: wall time.
 void BM_ExchangePinsFast_LibFtdi_EmulatedUsb(benchmark::State& state)
 {
-    OnEmulatedChip(state, [](CFtDevice& device) { benchmark::DoNotOptimize(ExchangePinsFast(device, 0x5A, 0xFF, 0, 0)); });
+    OnEmulatedChip(state, 16, [](CFtDevice& device) { benchmark::DoNotOptimize(ExchangePinsFast(device, 0x5A, 0xFF, 0, 0)); });
 }
 BENCHMARK(BM_ExchangePinsFast_LibFtdi_EmulatedUsb)->UseRealTime();
 
 void BM_BareRoundTrip_LibFtdi_EmulatedUsb(benchmark::State& state)
 {
-    OnEmulatedChip(state, [](CFtDevice& device) {
+    OnEmulatedChip(state, 16, [](CFtDevice& device) {
         const std::uint8_t ask[2] = {mpsse::kReadLowByte, mpsse::kSendImmediate};
         device.Write(ask, sizeof ask);
         std::uint8_t answer = 0;
