@@ -4,6 +4,8 @@
 //   PINVANE_BENCH_RUN_S  after the show: press "Open", let the cycle settle for 1 s, measure for
 //                        this many seconds, then close the dialog (0 or unset: close at once)
 // One line goes to stdout: first_show_ms=... cycle_cpu_ms=... peak_rss_kb=...
+#include "CpuTime.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
@@ -14,13 +16,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-double CpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
 
 long PeakRssKb()
 {

@@ -3,21 +3,14 @@
 // at the clock between them, as the two pin reads wait for the chip's latency timer.
 //   PINVANE_BENCH_RUN_S  how many seconds to measure (10 when unset)
 // One line goes to stdout, as the window probe prints it: cycle_cpu_ms=...
+#include "CpuTime.h"
 #include "driver/Clock.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 
 namespace {
-
-double CpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
 
 constexpr std::uint32_t kCycleMs = 50;
 constexpr std::uint32_t kLatencyMs = 16;
