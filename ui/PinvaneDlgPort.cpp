@@ -71,7 +71,9 @@ void CPinvaneDlg::ShowPinFunctions()
 
 void CPinvaneDlg::ShowPinToolTips()
 {
-    // Under the option every box tells its pin; without it only what the EEPROM says, once read.
+    // The one place that sets the pin boxes' tooltips: each source's line goes into the box's
+    // PinToolTipLines here, so that no source overwrites another's. Under the option every box
+    // tells its pin; without it only the board's nets and what the EEPROM says, once read.
     const bool anyPort = m_openPort.Chosen() && m_device.IsOpen();
     const port::EepromReport* eeprom = m_device.IsOpen() ? m_openPort.EepromRead() : nullptr;
     if (!anyPort && eeprom == nullptr && !m_pinToolTipsShown && m_pBoard == nullptr)
