@@ -2,16 +2,19 @@
 // the rows, in the boxes' tooltips and accessible descriptions, the template's controls as they
 // are without it, and the question before a pin to be left alone becomes an output.
 #include "UiTestSupport.h"
+#include "board/BoardFile.h"
 #include "sim/Bench.h"
 #include "ui/WindowBoard.h"
 #include "ui/qt/ElidedLabel.h"
 #include "ui/qt/RowNotes.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -26,9 +29,10 @@ protected:
 
     void Show(bool withBoard = true)
     {
-        if (withBoard)
+        if (withBoard && !m_board)
             m_board.emplace(CWindowBoard::Read(PINVANE_EXAMPLE_BOARD));
         m_dlg = std::make_unique<CPinvaneDlg>();
+        m_dlg->UseAnyPort(m_anyPort, false);
         m_dlg->m_pBoard = withBoard ? &*m_board : nullptr;
         m_window = std::make_unique<CQtDialogWindow>(*FindDialogTemplate(IDD_PINVANE_DIALOG), *m_dlg, nullptr);
         m_window->Initialize();
@@ -77,15 +81,32 @@ protected:
         const CElidedLabel* label = m_window->Notes() != nullptr ? m_window->Notes()->LabelOf(id) : nullptr;
         return label != nullptr ? label->text() : QString("(none)");
     }
+    // The headings of the notes' columns, left to right.
+    QStringList Headings() const
+    {
+        QList<CElidedLabel*> labels = m_window->findChildren<CElidedLabel*>("noteHeading");
+        std::sort(labels.begin(), labels.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+        QStringList texts;
+        for (const CElidedLabel* label : labels)
+            texts << label->text();
+        return texts;
+    }
     QString StatusLine() const { return qobject_cast<QLabel*>(m_window->Control(IDC_DEVICE_STATUS))->text(); }
 
     // The loopback board the file describes, and another one that sorts before it.
     std::unique_ptr<sim::CSimDriver> m_sim =
-        sim::Bench().Ft232h("Sim 1 FT232H loop", "PVSIM01").Loopback().Ft232h("Another board", "OTHER").Loopback().Build();
+        sim::Bench()
+            .Ft232h("Sim 1 FT232H loop", "PVSIM01")
+            .Loopback()
+            .Ft232h("Another board", "OTHER")
+            .Loopback()
+            .Ft4232h("Sim 4 FT4232H", "PVSIM04")
+            .Build();
     CScopedFtDriver m_scopedDriver{*m_sim};
     CVirtualClock m_clock;
     CScopedClock m_scopedClock{m_clock};
     std::optional<CWindowBoard> m_board;
+    bool m_anyPort = false;
     std::unique_ptr<CPinvaneDlg> m_dlg;
     std::unique_ptr<CQtDialogWindow> m_window;
 };
@@ -202,6 +223,45 @@ TEST_F(BoardWindow, ALeaveAlonePinAsksWithYesAndNoAndNoLeavesItAnInput)
     // A pin the board does not leave alone asks nothing.
     EXPECT_FALSE(ClickAndAnswer(IDC_GPIOL_DIR0 + 3, QMessageBox::No).has_value());
     EXPECT_TRUE(Box(IDC_GPIOL_DIR0 + 3)->isChecked());
+}
+
+// With --any-port the columns' headings say what the frames say, and Close gives both back;
+// assistive tools get the net with a note's name, and a box the port lacks says why it is off.
+TEST_F(BoardWindow, UnderAnyPortTheHeadingsFollowTheFramesAndToolsHearTheNets)
+{
+    m_board.emplace(board::ParseBoardText(R"([device]
+serial = "PVSIM04A"
+[pins]
+ADBUS0 = { net = "SCK" }
+ADBUS3 = { net = "PWR_EN", leave_alone = true }
+)",
+                                          "quad.toml"));
+    m_anyPort = true;
+    Show();
+    EXPECT_EQ(Combo()->currentText(), "Sim 4 FT4232H A");
+    EXPECT_EQ(Headings(), (QStringList{"GPIOL", "GPIOH"}));
+    Open();
+    EXPECT_EQ(Headings(), (QStringList{"ADBUS0-7", "no high byte"}));
+
+    QAccessibleInterface* note = QAccessible::queryAccessibleInterface(m_window->Notes()->LabelOf(IDC_GPIOL_DATA0));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(QAccessible::Name), "GPIOL Data Bit0 net: SCK");
+    QAccessibleInterface* empty = QAccessible::queryAccessibleInterface(m_window->Notes()->LabelOf(IDC_GPIOL_DATA0 + 1));
+    EXPECT_EQ(empty->text(QAccessible::Name), "GPIOL Data Bit1 net");
+
+    QAccessibleInterface* off = QAccessible::queryAccessibleInterface(Box(IDC_GPIOH_DIR0 + 2));
+    ASSERT_NE(off, nullptr);
+    EXPECT_TRUE(off->state().disabled);
+    EXPECT_EQ(off->text(QAccessible::Name), "GPIOH Dir Bit2");
+    EXPECT_EQ(off->text(QAccessible::Description), "GPIOH2\nFT4232H A has no high byte");
+    QAccessibleInterface* kept = QAccessible::queryAccessibleInterface(Box(IDC_GPIOL_DIR0 + 3));
+    EXPECT_FALSE(kept->state().disabled);
+    EXPECT_TRUE(kept->text(QAccessible::Description).startsWith("ADBUS3: PWR_EN (leave alone)\n"))
+        << kept->text(QAccessible::Description).toStdString();
+
+    m_dlg->OnCloseButton();
+    EXPECT_EQ(Headings(), (QStringList{"GPIOL", "GPIOH"}));
+    EXPECT_EQ(Note(IDC_GPIOL_DATA0), "SCK") << "the names stay with the chosen device";
 }
 
 }  // namespace

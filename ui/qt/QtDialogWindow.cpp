@@ -221,8 +221,12 @@ void CQtDialogWindow::SetControlDescription(int id, const std::string& text)
 
 void CQtDialogWindow::SetControlNote(int id, const std::string& text)
 {
-    if (!m_notes)
+    if (!m_notes) {
         m_notes = std::make_unique<CRowNotes>(*this, m_template, m_built.units);
+        for (const auto& [groupId, widget] : m_built.controls)
+            if (const auto* group = qobject_cast<QGroupBox*>(widget))
+                m_notes->Retitle(groupId, group->title().toStdString());
+    }
     m_notes->Set(id, text);
 }
 
@@ -232,8 +236,11 @@ void CQtDialogWindow::SetControlText(int id, const std::string& text)
         elided->SetWholeText(QString::fromStdString(text));
     else if (auto* label = qobject_cast<QLabel*>(Control(id)))
         label->setText(QString::fromStdString(text));
-    else if (auto* group = qobject_cast<QGroupBox*>(Control(id)))
+    else if (auto* group = qobject_cast<QGroupBox*>(Control(id))) {
         group->setTitle(QString::fromStdString(text));
+        if (m_notes)
+            m_notes->Retitle(id, text);  // the notes' heading in the group says the same
+    }
     else if (auto* view = qobject_cast<QPlainTextEdit*>(Control(id)))
         view->setPlainText(QString::fromStdString(text));
 }

@@ -1,6 +1,7 @@
 #include "RowNotes.h"
 
 #include "ElidedLabel.h"
+#include "res/Resource.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -57,9 +58,14 @@ bool CRowNotes::Set(int id, const std::string& text)
                                      [&](const Column& column) { return column.templateX >= control->x; });
         if (at == m_columns.end() || at->templateX != control->x) {
             const DialogControl* group = GroupOf(*control);
-            auto* heading = new QLabel(group != nullptr ? QString::fromStdString(group->text) : QString(), &m_dialog);
+            const int groupId = group != nullptr ? group->id : IDC_STATIC;
+            const auto retitled = m_titles.find(groupId);
+            const std::string title = retitled != m_titles.end() ? retitled->second : group != nullptr ? group->text : "";
+            auto* heading = new CElidedLabel(&m_dialog);
+            heading->setObjectName("noteHeading");
+            heading->SetWholeText(QString::fromStdString(title));
             heading->show();
-            m_columns.insert(at, Column{control->x, heading});
+            m_columns.insert(at, Column{control->x, groupId, heading});
         }
         label = new CElidedLabel(&m_dialog);
         label->setTextFormat(Qt::PlainText);
@@ -70,9 +76,21 @@ bool CRowNotes::Set(int id, const std::string& text)
         Layout();
     }
     label->SetWholeText(QString::fromStdString(text));
-    // Named after the control it stands beside, for assistive tools.
-    label->setAccessibleName(QString::fromStdString(control->name.empty() ? control->text : control->name) + " net");
+    // Named after the control it stands beside, for assistive tools; a label's own name hides
+    // its text from them, so the name carries the net as well.
+    const QString beside = QString::fromStdString(control->name.empty() ? control->text : control->name) + " net";
+    label->setAccessibleName(text.empty() ? beside : beside + ": " + QString::fromStdString(text));
     return true;
+}
+
+void CRowNotes::Retitle(int groupId, const std::string& title)
+{
+    if (groupId == IDC_STATIC)
+        return;
+    m_titles[groupId] = title;
+    for (const Column& column : m_columns)
+        if (column.groupId == groupId)
+            column.heading->SetWholeText(QString::fromStdString(title));
 }
 
 CElidedLabel* CRowNotes::LabelOf(int id) const

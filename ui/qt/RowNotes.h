@@ -21,6 +21,8 @@ public:
 
     // False when the template has no such control.
     bool Set(int id, const std::string& text);
+    // A group box of the template has a new title: the heading of the column in it follows.
+    void Retitle(int groupId, const std::string& title);
     // The label of a control's note, or null.
     CElidedLabel* LabelOf(int id) const;
     QGroupBox* Box() const { return m_box; }
@@ -30,7 +32,8 @@ public:
 private:
     struct Column {
         int templateX;  // the noted controls' x in the template
-        QLabel* heading;
+        int groupId;    // the group box they stand in (IDC_STATIC for none)
+        CElidedLabel* heading;
     };
     const DialogControl* Find(int id) const;
     const DialogControl* GroupOf(const DialogControl& control) const;
@@ -42,4 +45,5 @@ private:
     QGroupBox* m_box = nullptr;
     std::vector<Column> m_columns;  // in the order of their x
     std::map<int, CElidedLabel*> m_labels;
+    std::map<int, std::string> m_titles;  // the groups' titles where they are not the template's
 };
