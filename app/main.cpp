@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     std::optional<CWindowBoard> board;
     if (!line.boardPath.empty()) {
         try {
-            board = CWindowBoard::Read(line.boardPath);
+            board = CWindowBoard::Read(line.boardPath, line.cbus);
         } catch (const board::CBoardError& e) {
             std::fprintf(stderr, "pinvane: %s\n", e.what());
             return 2;

@@ -49,12 +49,14 @@ bool CPinvaneDlg::OnPinBoxClicked(int id)
         return false;
     if (!IsDirBox(id) || m_pBoard == nullptr || IsDlgButtonChecked(id) == kUnchecked)
         return true;
-    const std::string question = m_pBoard->LeaveAloneQuestion(pin);
+    const std::string question = m_pBoard->LeaveAloneQuestion(pin, m_portShown ? &m_openPort.Port() : nullptr);
     if (question.empty())
         return true;
     // Back to an input while the question shows, so that no tick drives it before the answer.
     CheckDlgButton(id, kUnchecked);
-    if (AppMessageBox(question, kMessageBoxYesNo) == kMessageBoxResultYes)
+    const bool yes = AppMessageBox(question, kMessageBoxYesNo) == kMessageBoxResultYes;
+    // A failing tick may have closed the device meanwhile: the answer was about that one.
+    if (yes && m_bRunning != 0)
         CheckDlgButton(id, kChecked);
     return true;
 }

@@ -91,7 +91,7 @@ void CPinvaneDlg::ShowPinToolTips()
             lines.port = line;
         }
         if (m_pBoard != nullptr)
-            lines.net = m_pBoard->NetLine(bit);  // while the device is the board file's
+            lines.net = m_pBoard->NetLine(bit, anyPort ? &port : nullptr);  // while the device is the board file's
         if (eeprom != nullptr && port.Has(bit))
             if (std::string line = EepromLine(port, bit, *eeprom); !line.empty())
                 lines.eeprom = line;

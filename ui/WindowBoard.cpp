@@ -8,32 +8,49 @@
 
 namespace {
 
-std::string PinText(int pin) { return port::GroupPinName(pin); }
-
-std::string PinAndNet(const board::PinEntry& entry)
+std::string PinText(int pin, const port::PortModel* shown)
 {
-    return PinText(entry.pin) + (entry.net.empty() ? "" : " (" + entry.net + ")");
+    const port::PortPin* named = shown != nullptr ? shown->Pin(pin) : nullptr;
+    return named != nullptr ? named->name : port::GroupPinName(pin);
+}
+
+std::string PinAndNet(const board::PinEntry& entry, const port::PortModel* shown)
+{
+    return PinText(entry.pin, shown) + (entry.net.empty() ? "" : " (" + entry.net + ")");
+}
+
+// The port a device's pins are named by: the one the window opens there with the option, the
+// chip's own otherwise (what pinvane-cli takes).
+port::PortModel PortFor(const port::ChipInfo& chip, bool cbus)
+{
+    return cbus && port::HasCbusPort(chip) ? port::CbusPortOf(chip) : port::PortOf(chip);
 }
 
 }  // namespace
 
-CWindowBoard CWindowBoard::Read(const std::string& path)
+CWindowBoard CWindowBoard::Read(const std::string& path, bool cbus)
 {
     board::Board file = board::ReadBoardFile(path);
-    // Before any device is known: against the port pinvane-cli would take for the chip and
-    // interface the file names (a chip not named: the 16 MPSSE pins), or for any interface
-    // where it names none.
+    // Before any device is known: against a port the window could name the device's pins by,
+    // for the chip and interface the file names, or for any where it names none (the 16 MPSSE
+    // pins first, whose fault is the one told when no port takes the file).
     const board::DeviceSpec& spec = file.device;
     const std::string letters = spec.interfaceLetter ? std::string(1, *spec.interfaceLetter) : std::string("ABCD");
+    std::vector<std::string> chips{spec.chip.value_or("unknown")};
+    if (!spec.chip)
+        for (const port::ChipRow& row : port::Chips())
+            chips.emplace_back(row.name);
     std::optional<board::CBoardError> first;
-    for (const char letter : letters) {
-        board::Board check = file;
-        try {
-            board::ResolveBoard(check, board::NamingOf(port::PortOf({spec.chip.value_or("unknown"), letter, ""})));
-            return CWindowBoard(std::move(file));
-        } catch (const board::CBoardError& e) {
-            if (!first)
-                first = e;
+    for (const std::string& chip : chips) {
+        for (const char letter : letters) {
+            board::Board check = file;
+            try {
+                board::ResolveBoard(check, board::NamingOf(PortFor({chip, letter, ""}, cbus)));
+                return CWindowBoard(std::move(file), cbus);
+            } catch (const board::CBoardError& e) {
+                if (!first)
+                    first = e;
+            }
         }
     }
     throw *first;
@@ -58,7 +75,7 @@ void CWindowBoard::Select(const FtDeviceInfo* entry, const FtListedDetails& deta
     }
     board::Board fitted = m_file;
     try {
-        board::ResolveBoard(fitted, board::NamingOf(port::PortOf(port::ChipOf(details.chip, entry->szDescription))));
+        board::ResolveBoard(fitted, board::NamingOf(PortFor(port::ChipOf(details.chip, entry->szDescription), m_cbus)));
     } catch (const board::CBoardError& e) {
         m_line = e.what();  // its chip lacks a pin the file names: no names rather than some
         return;
@@ -70,7 +87,7 @@ std::string CWindowBoard::FileName() const { return std::filesystem::path(m_file
 
 const board::PinEntry* CWindowBoard::EntryOf(int pin) const { return m_fitted ? m_fitted->PinAt(pin) : nullptr; }
 
-std::optional<std::string> CWindowBoard::NetLine(int pin) const
+std::optional<std::string> CWindowBoard::NetLine(int pin, const port::PortModel* shown) const
 {
     const board::PinEntry* entry = EntryOf(pin);
     if (entry == nullptr)
@@ -99,7 +116,7 @@ std::optional<std::string> CWindowBoard::NetLine(int pin) const
         std::string others;
         for (const std::size_t k : net->pins) {
             if (m_fitted->pins[k].pin != pin)
-                others += (others.empty() ? "" : ", ") + PinText(m_fitted->pins[k].pin);
+                others += (others.empty() ? "" : ", ") + PinText(m_fitted->pins[k].pin, shown);
         }
         line += ", joined to " + others;
     }
@@ -123,24 +140,24 @@ std::uint16_t CWindowBoard::LeaveAlonePins() const
     return pins;
 }
 
-std::string CWindowBoard::LeaveAloneQuestion(int pin) const
+std::string CWindowBoard::LeaveAloneQuestion(int pin, const port::PortModel* shown) const
 {
     const board::PinEntry* entry = EntryOf(pin);
     if (entry == nullptr || !entry->leaveAlone)
         return {};
-    return PinAndNet(*entry) + " is to be left alone: " + FileName() +
+    return PinAndNet(*entry, shown) + " is to be left alone: " + FileName() +
            " says so, since driving it can upset the board (such a pin may switch its power or "
            "reset a part of it).\n\nMake " +
-           PinText(pin) + " an output all the same?";
+           PinText(pin, shown) + " an output all the same?";
 }
 
-std::string CWindowBoard::OpenQuestion(std::uint16_t outputs) const
+std::string CWindowBoard::OpenQuestion(std::uint16_t outputs, const port::PortModel* shown) const
 {
     std::string pins;
     int count = 0;
     for (int pin = 0; pin < port::kPinBits; ++pin) {
         if (((outputs & LeaveAlonePins()) >> pin) & 1u) {
-            pins += (pins.empty() ? "" : ", ") + PinAndNet(*EntryOf(pin));
+            pins += (pins.empty() ? "" : ", ") + PinAndNet(*EntryOf(pin), shown);
             ++count;
         }
     }

@@ -6,6 +6,7 @@
 #include "board/BoardFile.h"
 #include "driver/FtDeviceInfo.h"
 #include "driver/ListedDetails.h"
+#include "port/PortModel.h"
 
 #include <optional>
 #include <string>
@@ -14,10 +15,12 @@ class CDialog;
 
 class CWindowBoard {
 public:
-    // Reads the file and checks it as pinvane-cli does, against the 16 pins of the window and
-    // the chip and interface the file names. Throws board::CBoardError ("FILE:LINE: what").
-    static CWindowBoard Read(const std::string& path);
-    explicit CWindowBoard(board::Board file) : m_file(std::move(file)) {}
+    // Reads the file and checks it as pinvane-cli does, against the ports the window can take
+    // for the chip and interface the file names (any chip's where it names none). cbus: the
+    // window opens CBUS ports, whose pins the file then names. Throws board::CBoardError
+    // ("FILE:LINE: what").
+    static CWindowBoard Read(const std::string& path, bool cbus = false);
+    explicit CWindowBoard(board::Board file, bool cbus = false) : m_file(std::move(file)), m_cbus(cbus) {}
 
     const board::Board& File() const { return m_file; }
     // Whether a listed device is the one the file describes.
@@ -33,15 +36,17 @@ public:
     // while it is, or while nothing is selected.
     const std::string& Line() const { return m_line; }
 
+    // The texts below name pins as the window shows them: by the shown port's names where it
+    // shows one ("ADBUS3"), else by the template's rows ("GPIOL3").
     // The net line of a pin's tooltip, "SDA (active low)", while the device fits; else none.
-    std::optional<std::string> NetLine(int pin) const;
+    std::optional<std::string> NetLine(int pin, const port::PortModel* shown = nullptr) const;
     // The note beside a pin's row: its net name, or empty.
     std::string Note(int pin) const;
 
     // The question before a pin the board leaves alone becomes an output; empty for any other pin.
-    std::string LeaveAloneQuestion(int pin) const;
+    std::string LeaveAloneQuestion(int pin, const port::PortModel* shown = nullptr) const;
     // The question at Open when Dir boxes of such pins are checked (a bit per pin); empty for none.
-    std::string OpenQuestion(std::uint16_t outputs) const;
+    std::string OpenQuestion(std::uint16_t outputs, const port::PortModel* shown = nullptr) const;
     // The pins of the fitting board that are to be left alone, a bit per pin.
     std::uint16_t LeaveAlonePins() const;
 
@@ -49,6 +54,7 @@ private:
     std::string FileName() const;  // without its folder, for the dialog's short texts
 
     board::Board m_file;                   // as read
+    bool m_cbus = false;                   // the window opens CBUS ports
     std::optional<board::Board> m_fitted;  // resolved against the selected device's chip while it fits
     std::string m_line;
 };

@@ -3,6 +3,8 @@
 // selects, and the question before a pin to be left alone becomes an output.
 #include "DialogFixture.h"
 #include "board/BoardFile.h"
+#include "port/Eeprom.h"
+#include "sim/Bench.h"
 #include "tests/support/RecordingDriver.h"
 #include "tests/support/ScratchPath.h"
 #include "ui/WindowBoard.h"
@@ -229,11 +231,96 @@ TEST_F(BoardDialog, OutputsChosenForAnotherDeviceAreAskedAboutAtOpen)
     EXPECT_EQ(LowDirection(), 0x84);
 }
 
+// A failing tick while the question shows closes the device: a Yes then is about a device that
+// has gone, and the box stays an input.
+TEST_F(BoardDialog, AYesAfterTheDeviceWentLeavesThePinAnInput)
+{
+    UseBoard();
+    Show();
+    OpenRunning();
+    int shown = 0;
+    m_box.whileShown = [&](const std::string&) {
+        if (++shown == 1) {  // the question; the failure's message comes inside it
+            m_driver.Fail("FT_Write", FT_IO_ERROR, 0);
+            Tick();
+        }
+    };
+    m_box.result = kMessageBoxResultYes;
+    m_window->Click(IDC_GPIOL_DIR0 + 7);
+    ASSERT_EQ(m_box.shown.size(), 2u);
+    EXPECT_EQ(m_box.shown[1].text.rfind("FT_Write", 0), 0u) << m_box.shown[1].text;
+    EXPECT_EQ(States(), kClosedState);
+    EXPECT_EQ(m_window->GetCheck(IDC_GPIOL_DIR0 + 7), kUnchecked);
+}
+
+// With --any-port the texts name the pins as the frames do once the port is shown; with --cbus
+// the file names the CBUS pins, beside the rows the CBUS port has them in.
+TEST_F(BoardDialog, UnderAnyPortTheQuestionAndTooltipsNameThePortsPins)
+{
+    m_driver.devices = {{"FT4232H A", "Q1A"}};
+    UseBoard(R"([device]
+serial = "Q1A"
+[pins]
+ADBUS0 = { net = "SCK" }
+ADBUS1 = { net = "SCK" }
+ADBUS3 = { net = "PWR_EN", leave_alone = true }
+)");
+    m_dlg.UseAnyPort(true, false);
+    Show();
+    EXPECT_EQ(m_window->ControlToolTip(IDC_GPIOL_DATA0), "GPIOL0: SCK, joined to GPIOL1") << "the template's names until Open";
+    OpenRunning();
+    EXPECT_EQ(m_window->Note(IDC_GPIOL_DATA0 + 3), "PWR_EN");
+    EXPECT_EQ(m_window->ControlToolTip(IDC_GPIOL_DATA0).rfind("ADBUS0: SCK, joined to ADBUS1\n", 0), 0u)
+        << m_window->ControlToolTip(IDC_GPIOL_DATA0);
+    m_box.result = kMessageBoxResultNo;
+    m_window->Click(IDC_GPIOL_DIR0 + 3);
+    ASSERT_EQ(m_box.shown.size(), 1u);
+    EXPECT_EQ(m_box.shown[0].text.rfind("ADBUS3 (PWR_EN) is to be left alone", 0), 0u) << m_box.shown[0].text;
+    EXPECT_NE(m_box.shown[0].text.find("Make ADBUS3 an output"), std::string::npos);
+    EXPECT_EQ(m_window->GetCheck(IDC_GPIOL_DIR0 + 3), kUnchecked);
+}
+
+TEST_F(BoardDialog, UnderCbusTheFileNamesTheCbusPins)
+{
+    std::vector<std::uint8_t> image(128, 0x00);
+    image[0x14] = 0xAA;  // CBUS0, CBUS1: IOMODE
+    sim::Bench bench;
+    bench.Ft232r("Sim R", "R1").Eeprom(port::SealEeprom(image, false));
+    const std::unique_ptr<sim::CSimDriver> sim = bench.Build();
+    CScopedFtDriver useSim(*sim);
+    m_board.emplace(board::ParseBoardText(R"([device]
+serial = "R1"
+[pins]
+CBUS0 = { net = "LED_A" }
+CBUS1 = { net = "PWR_EN", leave_alone = true }
+)",
+                                          "fixture.toml"),
+                    true);
+    m_dlg.m_pBoard = &*m_board;
+    m_dlg.UseAnyPort(true, true);
+    Show();
+    EXPECT_EQ(m_window->Text(IDC_DEVICE_STATUS), "");
+    EXPECT_EQ(m_window->Note(IDC_GPIOL_DATA0 + 0), "LED_A");
+    EXPECT_EQ(m_window->Note(IDC_GPIOL_DATA0 + 1), "PWR_EN");
+    m_window->Click(IDC_OPEN_BUTTON);
+    ASSERT_EQ(m_dlg.m_bRunning, 1);
+    EXPECT_EQ(m_window->ControlToolTip(IDC_GPIOL_DIR0 + 1).rfind("CBUS1: PWR_EN (leave alone)\n", 0), 0u)
+        << m_window->ControlToolTip(IDC_GPIOL_DIR0 + 1);
+    m_box.result = kMessageBoxResultNo;
+    m_window->Click(IDC_GPIOL_DIR0 + 1);
+    ASSERT_EQ(m_box.shown.size(), 1u);
+    EXPECT_EQ(m_box.shown[0].text.rfind("CBUS1 (PWR_EN) is to be left alone", 0), 0u) << m_box.shown[0].text;
+    EXPECT_EQ(m_window->GetCheck(IDC_GPIOL_DIR0 + 1), kUnchecked);
+    Tick();
+    EXPECT_EQ(sim->FindDevice("Sim R")->Port().Mode(), 0x20);
+}
+
 TEST(WindowBoardFile, IsRefusedWithItsLineAsTheCliRefusesIt)
 {
     struct Case {
         const char* text;
         const char* error;  // what() begins with it; empty: accepted
+        bool cbus = false;  // the window opens CBUS ports
     };
     const Case cases[] = {
         {"[pins]\nL1 = \"SDA\"\nGPIOL1 = \"SCL\"\n", ":3: "},                              // a pin named twice
@@ -243,12 +330,16 @@ TEST(WindowBoardFile, IsRefusedWithItsLineAsTheCliRefusesIt)
         {"[device]\ninterface = \"B\"\n[pins]\nBDBUS0 = \"B0\"\nBCBUS7 = \"B15\"\n", ""},  // its interface's names
         {"[pins]\nBDBUS0 = \"B0\"\n", ""},                                                 // no interface: any
         {"[device]\ninterface = \"A\"\n[pins]\nBDBUS0 = \"B0\"\n", ":4: "},                // another interface's
+        {"[device]\nserial = \"R1\"\n[pins]\nD0 = \"TX\"\nRXD = \"RX\"\n", ""},            // no chip: any chip's
+        {"[device]\nchip = \"FT232R\"\n[pins]\nCBUS1 = \"LED\"\n", ":4: "},                // CBUS without --cbus
+        {"[device]\nchip = \"FT232R\"\n[pins]\nCBUS1 = \"LED\"\n", "", true},              // and with it
+        {"[device]\nchip = \"FT232R\"\n[pins]\nD0 = \"TX\"\n", ":4: ", true},              // data pins with it
     };
     const std::filesystem::path path = ScratchPath("pinvane-window-board.toml");
     for (const Case& c : cases) {
         std::ofstream(path) << c.text;
         try {
-            const CWindowBoard board = CWindowBoard::Read(path.string());
+            const CWindowBoard board = CWindowBoard::Read(path.string(), c.cbus);
             EXPECT_STREQ(c.error, "") << c.text;
         } catch (const board::CBoardError& e) {
             const std::string what = e.what();
