@@ -72,7 +72,9 @@ void CPinvaneDlg::ConfirmLeaveAloneAtOpen()
         if (IsDlgButtonChecked(DirBox(pin)) != kUnchecked)
             outputs = static_cast<std::uint16_t>(outputs | 1u << pin);
     const std::uint16_t asked = outputs & m_pBoard->LeaveAlonePins();
-    if (asked == 0 || AppMessageBox(m_pBoard->OpenQuestion(asked), kMessageBoxYesNo) == kMessageBoxResultYes)
+    // Named as the port about to be opened names them, where the option chose one.
+    const std::string question = m_pBoard->OpenQuestion(asked, m_openPort.Chosen() ? &m_openPort.Port() : nullptr);
+    if (asked == 0 || AppMessageBox(question, kMessageBoxYesNo) == kMessageBoxResultYes)
         return;
     for (int pin = 0; pin < port::kPinBits; ++pin)
         if ((asked >> pin) & 1u)

@@ -302,14 +302,18 @@ CBUS1 = { net = "PWR_EN", leave_alone = true }
     EXPECT_EQ(m_window->Text(IDC_DEVICE_STATUS), "");
     EXPECT_EQ(m_window->Note(IDC_GPIOL_DATA0 + 0), "LED_A");
     EXPECT_EQ(m_window->Note(IDC_GPIOL_DATA0 + 1), "PWR_EN");
+    m_box.result = kMessageBoxResultNo;
+    m_window->SetCheck(IDC_GPIOL_DIR0 + 1, kChecked);  // left from another device
     m_window->Click(IDC_OPEN_BUTTON);
     ASSERT_EQ(m_dlg.m_bRunning, 1);
+    ASSERT_EQ(m_box.shown.size(), 1u);
+    EXPECT_EQ(m_box.shown[0].text.rfind("CBUS1 (PWR_EN) is to be left alone (fixture.toml says so)", 0), 0u)
+        << m_box.shown[0].text;
     EXPECT_EQ(m_window->ControlToolTip(IDC_GPIOL_DIR0 + 1).rfind("CBUS1: PWR_EN (leave alone)\n", 0), 0u)
         << m_window->ControlToolTip(IDC_GPIOL_DIR0 + 1);
-    m_box.result = kMessageBoxResultNo;
     m_window->Click(IDC_GPIOL_DIR0 + 1);
-    ASSERT_EQ(m_box.shown.size(), 1u);
-    EXPECT_EQ(m_box.shown[0].text.rfind("CBUS1 (PWR_EN) is to be left alone", 0), 0u) << m_box.shown[0].text;
+    ASSERT_EQ(m_box.shown.size(), 2u);
+    EXPECT_EQ(m_box.shown[1].text.rfind("CBUS1 (PWR_EN) is to be left alone: fixture.toml", 0), 0u) << m_box.shown[1].text;
     EXPECT_EQ(m_window->GetCheck(IDC_GPIOL_DIR0 + 1), kUnchecked);
     Tick();
     EXPECT_EQ(sim->FindDevice("Sim R")->Port().Mode(), 0x20);
