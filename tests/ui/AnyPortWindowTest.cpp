@@ -4,6 +4,7 @@
 #include "SystemMenuReader.h"
 #include "UiTestSupport.h"
 #include "port/Eeprom.h"
+#include "ui/PinFunctions.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -92,6 +93,57 @@ TEST_F(AnyPortWindow, PinFunctionsItemShowsTheEepromReadOnly)
     EXPECT_TRUE(shown.contains("never writes the EEPROM"));
     EXPECT_EQ(m_dlg->m_bRunning, 1) << "the cycle goes on under the view";
     EXPECT_EQ(m_driver.Count("FT_ReadEE"), 1);
+}
+
+// The view open when the EEPROM could not be read, and the device failing under it: the view says
+// why it says nothing, the failure shows once with the window already closed, and the view chosen
+// again says no device is open rather than what the gone device's read said.
+TEST_F(AnyPortWindow, TheViewOutlivesItsDevicesFailureWithoutStaleText)
+{
+    m_driver.devices = {{"FT232H", "H1"}};
+    m_driver.AnswerLikeMpsse();
+    m_driver.Fail("FT_ReadEE", FT_IO_ERROR);
+    ShowWithAnyPort();
+    ClickOpen();
+    ASSERT_EQ(m_dlg->m_bRunning, 1);
+    ASSERT_TRUE(WaitForTicks(1));
+
+    CBoxAnswerer answerer([&] { return States(); });
+    std::vector<QString> shown;
+    auto readView = [&](QWidget* modal, bool failUnder) {
+        auto* window = dynamic_cast<CQtDialogWindow*>(modal);
+        if (window == nullptr || window->TemplateId() != IDD_PIN_FUNCTIONS || !window->isVisible())
+            return false;
+        shown.push_back(qobject_cast<QPlainTextEdit*>(window->Control(IDC_PIN_FUNCTIONS_TEXT))->toPlainText());
+        if (failUnder) {
+            m_driver.Fail("FT_Read", FT_IO_ERROR);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !answerer.boxes.empty(); }, 10000));
+            EXPECT_TRUE(window->isVisible()) << "the view stays until it is closed";
+        }
+        QTest::keyClick(window, Qt::Key_Escape);
+        return true;
+    };
+    {
+        CModalStep view([&](QWidget* modal) { return readView(modal, true); });
+        ChooseSystemMenuItem(*m_window, "&Pin functions...");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.Done(); }, 10000));
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].contains("EEPROM not read: FT_ReadEE : FT_IO_ERROR")) << shown[0].toStdString();
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, "FT_Read : FT_IO_ERROR (Sta=4)");
+    EXPECT_EQ(answerer.boxes[0].states, kClosedState);
+    EXPECT_EQ(States(), kClosedState);
+    EXPECT_EQ(Group(IDC_GPIOL_GROUP)->title(), "GPIOL");
+
+    {
+        CModalStep view([&](QWidget* modal) { return readView(modal, false); });
+        ChooseSystemMenuItem(*m_window, "&Pin functions...");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.Done(); }, 10000));
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].toStdString(), kPinFunctionsClosedText);
+    EXPECT_EQ(m_driver.Count("FT_ReadEE"), 1) << "nothing read without a device";
 }
 
 }  // namespace
