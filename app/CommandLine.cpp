@@ -37,14 +37,16 @@ struct WindowOptions {
                        .help = "open each interface as the port it is: 8 MPSSE pins on FT4232H A/B,\n"
                                "12 on FT2232D A, bit-bang D0-D7 on FT232R and FT-X, xDBUS0-7\n"
                                "on FT4232H C/D and FT2232D B; the boxes of pins the port lacks\n"
-                               "are disabled and say why (off by default: every device is\n"
-                               "driven as the 16-pin MPSSE, and any other gives MPSSE sync fault.)"};
+                               "are disabled and say why (changes what Open sends and what the\n"
+                               "window shows; the desktop entry passes it. Off by default: every\n"
+                               "device is driven as the 16-pin MPSSE, and any other gives\n"
+                               "MPSSE sync fault.)"};
     OptionDecl cbus{.longName = "cbus",
                     .help = "with --any-port (which it implies): the CBUS bit-bang port of\n"
                             "FT232R, FT-X and FT232H instead of the data pins; only the pins\n"
                             "the EEPROM sets up as I/O can be outputs. On an FT232H it is the\n"
                             "only way to ACBUS8/9, and it leaves the MPSSE: ACBUS0-7 and\n"
-                            "ADBUS drop their outputs"};
+                            "ADBUS drop their outputs (changes what Open sends; off by default)"};
     OptionDecl board{
         .longName = "board",
         .argument = "FILE",
@@ -123,6 +125,8 @@ std::string UsageText(const std::string& program)
            "The window menu's Pin functions shows what the open device's EEPROM does to its pins\n"
            "(always there; it reads the EEPROM when chosen, or at each Open with --any-port, and\n"
            "never writes it).\n"
+           "The pin boxes' tooltips (with --any-port, with --board, or once the EEPROM is read) and\n"
+           "the Nets column (with --board) only add to the window; they change nothing it sends.\n"
            "The exit status is 2 when the arguments are wrong, the driver asked for cannot be used,\n"
            "the recording cannot be created or the board file is wrong (FILE:LINE: what).\n";
 }
