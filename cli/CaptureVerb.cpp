@@ -1,5 +1,6 @@
 // capture: the MPSSE samples the pins at its own pace into a .sr or .vcd file.
 #include "Duration.h"
+#include "HeldLink.h"
 #include "Recording.h"
 #include "Stop.h"
 #include "Verbs.h"
@@ -223,6 +224,10 @@ int Capture(CSession& session)
         wanted = std::max<std::uint64_t>(
             1, static_cast<std::uint64_t>(std::llround(static_cast<double>(*duration) * plan->RateHz() / 1e6)));
 
+    // The capture talks to the MPSSE itself, which a held session's requests cannot.
+    if (const auto held = CHeldLink::IfHeld(device.serial))
+        throw CliExit{kExitHeld, PrintableText(device.serial) + " is held by pinvane-cli hold (pid " +
+                                     std::to_string(held->HolderPid()) + "): release it to capture"};
     const CaptureHeader header{device.description, device.serial, session.driverName, pins, names, *plan};
     std::unique_ptr<CCaptureFile> file = CCaptureFile::Create(*path, header, timescale, error);
     if (!file)

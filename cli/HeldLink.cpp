@@ -126,6 +126,15 @@ std::unique_ptr<CHeldLink> CHeldLink::IfHeld(const std::string& serial)
     return link;
 }
 
+std::string CHeldLink::WhyNotDriven(int bit) const
+{
+    const auto undrivable = m_hello.find("undrivable");
+    if (undrivable == m_hello.end() || !undrivable->is_object())
+        return "";
+    const auto why = undrivable->find(PinName(bit));
+    return why != undrivable->end() && why->is_string() ? PrintableText(why->get<std::string>()) : "";
+}
+
 ListedDevice CHeldLink::Device() const
 {
     const auto found = m_hello.find("device");
@@ -244,8 +253,19 @@ std::uint16_t CHeldLink::Exchange(std::uint16_t& direction, std::uint16_t& drive
     const auto nowDriven = Mask(record, "driven");
     const auto ok = record.find("ok");
     if (ok == record.end() || *ok != true || !levels || !nowDirection || !nowDriven) {
+        // Nothing changed: the pins stay as the session has them.
+        direction = m_direction;
+        driven = m_driven;
         const auto error = record.find("error");
-        Broken("refused " + request + (error != record.end() && error->is_string() ? ": " + error->get<std::string>() : ""));
+        if (error == record.end() || !error->is_string())
+            Broken("refused " + request);
+        // The holder refuses what the command line would have (a CBUS pin that is not I/O): the
+        // same usage error, without the holder's own line number.
+        std::string why = error->get<std::string>();
+        if (why.starts_with("-:") && why.find(": ", 2) != std::string::npos)
+            why.erase(0, why.find(": ", 2) + 2);
+        throw CliExit{kExitUsage, "the session holding " + PrintableText(m_serial) + WithPid(m_pid) + " refused " + request +
+                                      ": " + PrintableText(why)};
     }
     m_direction = direction = *nowDirection;
     m_driven = driven = *nowDriven;

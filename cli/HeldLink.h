@@ -45,6 +45,8 @@ public:
     std::uint16_t Exchange(std::uint16_t& direction, std::uint16_t& driven);
 
     const nlohmann::json& Hello() const { return m_hello; }
+    // Why the holder will not drive the pin (its hello says), or empty.
+    std::string WhyNotDriven(int bit) const;
     long HolderPid() const { return m_pid; }
     std::uint16_t Direction() const { return m_direction; }
     std::uint16_t Driven() const { return m_driven; }

@@ -98,7 +98,14 @@ void CHolder::Accept()
             client->out = nlohmann::json({{"ok", false}, {"error", "the session has too many clients"}}).dump() + "\n";
             client->closing = true;
         } else {
-            nlohmann::json hello = Hello(m_session.Device(), "holder", *m_channel);
+            nlohmann::json hello = Hello(m_session.Device(), m_session.Port(), "holder", *m_channel);
+            // What the holder would refuse to drive, and why, so that a client refuses it as a
+            // command line that opened the device would (a CBUS pin that is not I/O).
+            nlohmann::json undrivable = nlohmann::json::object();
+            for (const port::PortPin& pin : m_session.Port().pins)
+                if (const std::string why = m_channel->WhyNotDriven(pin.bit); !why.empty())
+                    undrivable[PinName(pin.bit)] = why;
+            hello["undrivable"] = undrivable;
             hello["pid"] = held::ProcessId();
             client->out = hello.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         }

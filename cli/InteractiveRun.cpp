@@ -12,7 +12,7 @@ namespace cli {
 int RunInteractive(CSession& session, std::istream& in)
 {
     CPinChannel channel = session.Open();
-    nlohmann::json hello = Hello(session.Device(), channel.Held() != nullptr ? "held" : "direct", channel);
+    nlohmann::json hello = Hello(session.Device(), session.Port(), channel.Held() != nullptr ? "held" : "direct", channel);
     if (channel.Held() != nullptr)
         hello["pid"] = channel.Held()->HolderPid();
     session.out.Object(hello);

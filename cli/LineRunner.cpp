@@ -125,7 +125,7 @@ int CLineRunner::Finish(bool interrupted)
     return kExitDone;
 }
 
-nlohmann::json Hello(const ListedDevice& device, const std::string& mode, const CPinChannel& channel)
+nlohmann::json Hello(const ListedDevice& device, const PortModel& port, const std::string& mode, const CPinChannel& channel)
 {
     return {{"hello", "pinvane-cli"},
             {"protocol", kProtocolVersion},
@@ -134,7 +134,8 @@ nlohmann::json Hello(const ListedDevice& device, const std::string& mode, const 
              {{"description", device.description},
               {"serial", device.serial},
               {"chip", device.chip.type},
-              {"interface", std::string(1, device.chip.interfaceLetter)}}},
+              {"interface", std::string(1, device.chip.interfaceLetter)},
+              {"port", port::KindName(port.kind)}}},
             {"direction", channel.direction},
             {"driven", channel.driven}};
 }

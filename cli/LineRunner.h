@@ -53,8 +53,8 @@ private:
     int m_errors = 0;
 };
 
-// The first line of an interactive or held session: what answers, on which device.
-nlohmann::json Hello(const ListedDevice& device, const std::string& mode, const CPinChannel& channel);
+// The first line of an interactive or held session: what answers, on which device and port.
+nlohmann::json Hello(const ListedDevice& device, const PortModel& port, const std::string& mode, const CPinChannel& channel);
 
 // Reads one line of at most kMaxRequestLine bytes. A longer line is read to its end and
 // dropped: tooLong is set and the text is empty. False at the end of the input.

@@ -38,7 +38,7 @@ CPinChannel::~CPinChannel() = default;
 std::string CPinChannel::WhyNotDriven(int bit)
 {
     if (m_held)
-        return "";
+        return m_held->WhyNotDriven(bit);
     if (m_port && !m_eeprom) {
         // Once per open, and only when needed: reading the pins works without it.
         m_eeprom = TryReadEepromOf(m_device, *m_port);
@@ -227,14 +227,43 @@ const CPinNamer& CSession::Names()
     return *m_names;
 }
 
+namespace {
+
+// A session has one port of its device open: a command that means the other one (--cbus or not)
+// would drive and read pins other than those it names.
+void CheckHeldPort(const CHeldLink& link, const PortModel& port)
+{
+    const auto device = link.Hello().find("device");
+    std::string held;
+    if (device != link.Hello().end() && device->is_object())
+        if (const auto kind = device->find("port"); kind != device->end() && kind->is_string())
+            held = kind->get<std::string>();
+    const std::string wanted = port::KindName(port.kind);
+    if (held == wanted)
+        return;
+    const std::string serial = PrintableText(link.Device().serial);
+    const std::string pid = link.HolderPid() != 0 ? " (pid " + std::to_string(link.HolderPid()) + ")" : "";
+    const std::string cbus = port.kind == port::PortKind::Cbus4 ? " (--cbus)" : "";
+    throw CliExit{kExitHeld, "the session holding " + serial + pid +
+                                 (held.empty() ? " does not say which port it has open"
+                                               : " has its " + PrintableText(held) + " port open, not the " + wanted + " port" +
+                                                     cbus + " this command uses") +
+                                 "; pinvane-cli release -d serial:" + serial + " ends it"};
+}
+
+}  // namespace
+
 CPinChannel CSession::Open()
 {
-    if (m_held)
-        return CPinChannel(std::move(m_held));
-    Board();  // a faulty board file stops the verb before it opens anything
-    if (auto link = CHeldLink::Attach(Device(), out, options.Has("session")))
-        return CPinChannel(std::move(link));
-    return OpenDirect();
+    std::unique_ptr<CHeldLink> link = std::move(m_held);
+    if (!link) {
+        Board();  // a faulty board file stops the verb before it opens anything
+        link = CHeldLink::Attach(Device(), out, options.Has("session"));
+    }
+    if (!link)
+        return OpenDirect();
+    CheckHeldPort(*link, Port());
+    return CPinChannel(std::move(link));
 }
 
 CPinChannel CSession::OpenDirect()

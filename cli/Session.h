@@ -52,8 +52,8 @@ public:
     CFtDevice& Device() { return m_device; }
 
     // Why the pin cannot be an output here: a CBUS pin that the EEPROM does not set up as I/O
-    // (read once per open, when a pin is first to be driven). Empty when it can, and through a
-    // session (its holder decides).
+    // (read once per open, when a pin is first to be driven). Empty when it can; through a
+    // session, what its holder said it would refuse.
     std::string WhyNotDriven(int bit);
     // CliExit(usage) with `where` before the reason, for the first of the bits that cannot be outputs.
     void CheckDrivable(std::uint16_t bits, const std::string& where = {});

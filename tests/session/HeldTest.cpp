@@ -46,9 +46,9 @@ protected:
     }
 
     // Starts the holder and waits for its ready line.
-    std::string StartHolder(std::vector<std::string> extra = {})
+    std::string StartHolder(std::vector<std::string> extra = {}, const std::string& device = "0")
     {
-        std::vector<std::string> argv = {PINVANE_CLI, "--simulate", "-d", "0"};
+        std::vector<std::string> argv = {PINVANE_CLI, "--simulate", "-d", device};
         argv.insert(argv.end(), extra.begin(), extra.end());
         argv.push_back("hold");
         m_holder = std::make_unique<CChildProcess>(argv);
@@ -56,9 +56,9 @@ protected:
         return ready.value_or("");
     }
 
-    static Ran Cli(std::vector<std::string> args, const std::string& input = "")
+    static Ran Cli(std::vector<std::string> args, const std::string& input = "", const std::string& device = "0")
     {
-        std::vector<std::string> argv = {PINVANE_CLI, "--simulate", "-d", "0"};
+        std::vector<std::string> argv = {PINVANE_CLI, "--simulate", "-d", device};
         argv.insert(argv.end(), args.begin(), args.end());
         CChildProcess child(argv);
         child.Send(input);
@@ -129,6 +129,78 @@ TEST_F(HeldSession, PinsStayWhereTheLastCommandPutThemUntilRelease)
     EXPECT_EQ(none.status, 4);
     EXPECT_EQ(none.err, "pinvane-cli: no session holds PVSIM01 (pinvane-cli hold starts one)\n");
     EXPECT_EQ(Cli({"release"}).status, 4);
+}
+
+// Through a session a command gets what it gets from the device itself: the same refusals with
+// the same status, and never another port's pins than those it names.
+TEST_F(HeldSession, ACommandMeansThePortItsHolderHasOpenAndIsRefusedAsDirectly)
+{
+    // The default bench's FT232R (device 3): its EEPROM sets up CBUS0 and CBUS1 as I/O.
+    const std::string uart = "3";
+    const std::string refusal = "CBUS2 cannot be driven: only the pins the EEPROM sets up as I/O drive in CBUS bit-bang, "
+                                "and its function there is TXLED# - an LED output, not a GPIO (I/O: CBUS0, CBUS1)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out;  // its first line, where it matters
+        std::string err;  // a part of it
+    };
+    const Case direct[] = {
+        {{"--cbus", "set", "CBUS2=1"}, "", 2, "", "pinvane-cli: " + refusal + "\n"},
+        {{"--cbus", "run", "-"}, "set CBUS2=1\n", 2, "", "-:1: " + refusal},
+        // The session goes on after the refusal, with nothing driven.
+        {{"--cbus", "run", "-i"}, "set CBUS2=1\nget CBUS2\n", 2, "error: -:1: " + refusal, "1 request not understood"},
+        {{"--cbus", "probe"}, "", 0, "pin  chip    result     with", "probe leaves out CBUS2, CBUS3"},
+        {{"--cbus", "set", "--hold-period=0", "CBUS0=0"}, "", 0, "", ""},
+    };
+    const auto check = [&](const Case& c, const char* where) {
+        const Ran r = Cli(c.args, c.input, uart);
+        EXPECT_EQ(r.status, c.status) << where << " " << c.args.back() << ": " << r.err;
+        if (!c.out.empty()) {
+            EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.out) << where;
+        }
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << where << ": " << r.err;
+    };
+    for (const Case& c : direct)
+        check(c, "direct");
+    ASSERT_NE(StartHolder({"--cbus"}, uart), "");
+    for (const Case& c : direct)
+        check(c, "held");
+    const Ran levels = Cli({"--cbus", "get", "--numeric"}, "", uart);
+    EXPECT_EQ(levels.out, "0 1 1 1\n");  // CBUS0 as the last set left it, CBUS2 never driven
+
+    // The data pins are another port: a command for them is refused, not served the CBUS nibble.
+    const std::string other = "pinvane-cli: the session holding PVSIM03 (pid " + std::to_string(m_holder->Pid()) +
+                              ") has its cbus4 port open, not the bitbang8 port this command uses; pinvane-cli release "
+                              "-d serial:PVSIM03 ends it\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"get"}, {"set", "--hold-period=0", "D0=0"}, {"-d", "serial:PVSIM03", "get"}}) {
+        const Ran r = Cli(args, "", uart);
+        EXPECT_EQ(r.status, 7) << args.front();
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, other);
+    }
+    EXPECT_EQ(Cli({"release"}, "", uart).status, 0);
+    EXPECT_EQ(m_holder->Wait(), 0);
+
+    // And the other way round: --cbus never drives the data pin that has the CBUS pin's bit.
+    ASSERT_NE(StartHolder({}, uart), "");
+    const Ran cbus = Cli({"--cbus", "set", "--hold-period=0", "CBUS0=0"}, "", uart);
+    EXPECT_EQ(cbus.status, 7);
+    EXPECT_NE(cbus.err.find("has its bitbang8 port open, not the cbus4 port (--cbus) this command uses"), std::string::npos)
+        << cbus.err;
+    EXPECT_EQ(Cli({"get", "--numeric", "D0"}, "", uart).out, "1\n");
+    EXPECT_EQ(Cli({"release"}, "", uart).status, 0);
+
+    // A capture talks to the MPSSE itself: refused while a session holds the device, no file made.
+    ASSERT_NE(StartHolder(), "");
+    const std::string file = m_runtime + "/held.vcd";
+    const Ran capture = Cli({"capture", "--duration", "1ms", "-o", file});
+    EXPECT_EQ(capture.status, 7);
+    EXPECT_EQ(capture.err, "pinvane-cli: PVSIM01 is held by pinvane-cli hold (pid " + std::to_string(m_holder->Pid()) +
+                               "): release it to capture\n");
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(HeldSession, EachStopSignalEndsTheHolderAndCleansUp)
