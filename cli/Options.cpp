@@ -178,9 +178,10 @@ const char* const kDurationText = "DUR is a number of milliseconds, or with a un
 
 const char* const kExitText = "Exit status: 0 done, 1 a driver call failed or output could not be written, 2 usage\n"
                               "error, 3 an expect, probe or read-back found a difference, 4 device not found or\n"
-                              "ambiguous, 5 access denied, 6 the MPSSE did not answer the sync, 128 + the signal\n"
-                              "(129 SIGHUP, 130 SIGINT, 143 SIGTERM) a run or timed hold cut short, 141 the reader\n"
-                              "of standard output went away.\n";
+                              "ambiguous, 5 access denied, 6 the MPSSE did not answer the sync, 7 a session (hold)\n"
+                              "holds the device, with another port open or not answering, or for a verb that needs\n"
+                              "the device itself, 128 + the signal (129 SIGHUP, 130 SIGINT, 143 SIGTERM) a run or\n"
+                              "timed hold cut short, 141 the reader of standard output went away.\n";
 
 bool TakesDuration(const std::vector<const OptionDecl*>& options)
 {
@@ -193,14 +194,17 @@ bool TakesDuration(const std::vector<const OptionDecl*>& options)
 std::string UsageText()
 {
     std::string usage = "Usage: pinvane-cli [OPTION]... VERB [ARG]...\n"
-                        "Drive and read the 16 MPSSE GPIO pins of an FTDI USB chip from scripts.\n"
+                        "Drive and read the GPIO pins of an FTDI USB chip from scripts: each interface as the\n"
+                        "port its chip has there (16-, 12- or 8-pin MPSSE, 8- or 4-pin bit-bang; CBUS with --cbus).\n"
                         "\n"
                         "Verbs:\n";
     for (const Verb& verb : Verbs())
         usage += Indented("  " + std::string(verb.name) + (*verb.operands != '\0' ? " " : "") + verb.operands, verb.summary);
     usage += "\n"
-             "Pins: L0-L7 and H0-H7 (GPIOL, GPIOH), or the chip's own names (ADBUS0-7, ACBUS0-7;\n"
-             "BDBUS0-7, BCBUS0-7 on interface B), or their offsets 0-15.\n"
+             "Pins: L0-L7 and H0-H7 (GPIOL, GPIOH) as far as the port has them, their offsets 0-15,\n"
+             "or the chip's own names: ADBUS0-7, ACBUS0-7 (BDBUS, BCBUS, CDBUS, DDBUS on interfaces\n"
+             "B-D), D0-D7 or TXD RXD RTS# CTS# DTR# DSR# DCD# RI# (FT232R, FT-X), CBUS0-3 with --cbus.\n"
+             "'pinvane-cli info' lists a device's pins; a pin its port lacks is a usage error.\n"
              "\n"
              "Options for every verb:\n";
     // Then the options of some verbs, grouped by the verbs that take them, in the table's order.
@@ -231,6 +235,10 @@ std::string UsageText()
              std::string(kDurationText) + DefaultDriverText() +
              "Opening a device resets it, which leaves every pin an input; pinvane-cli sends Send Immediate\n"
              "after each sync byte and exchanges the pins in one write and one read with it.\n"
+             "Unlike the window (which does so only with --any-port), pinvane-cli always opens the port\n"
+             "the interface has; --cbus opens its CBUS port instead. A board file (--board, or the one\n"
+             "kept for the device's serial) changes what names and 1/0 mean and what probe checks, and\n"
+             "its leave_alone pins are never driven.\n"
              "\n" +
              kExitText;
     return usage;

@@ -106,7 +106,7 @@ ScriptStep ParseStep(std::string_view text, int line, const CPinNamer* names, bo
             throw fault("toggle needs a pin");
         for (const std::string& a : args) {
             if (names != nullptr) {
-                step.pins.push_back(names->Pin(a, false));
+                step.pins.push_back(names->Pin(a));
                 if (step.command == "toggle")
                     RefuseLeaveAlone(*names, step.pins.back(), PinValue::High);
             } else {

@@ -452,7 +452,7 @@ std::optional<int> CPinNamer::Find(const std::string& name) const
     return driver;
 }
 
-int CPinNamer::Pin(const std::string& name, bool listNames) const
+int CPinNamer::Pin(const std::string& name) const
 {
     if (const auto pin = Find(name))
         return *pin;
@@ -468,8 +468,6 @@ int CPinNamer::Pin(const std::string& name, bool listNames) const
     std::string why = port::WhyNotPin(name, m_port);
     if (why.find("CBUS bit-bang") != std::string::npos)
         why += " (--cbus)";
-    if (!listNames)
-        throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "'" + (why.empty() ? "" : " (" + why + ")")};
     throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "' (" + (why.empty() ? "" : why + "; ") +
                                   port::PinList(m_port) + (m_board != nullptr ? ", or a net of the board file" : "") + ")"};
 }
@@ -529,7 +527,7 @@ std::pair<int, PinValue> ParseAssignment(const std::string& text, const CPinName
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos)
         throw CliExit{kExitUsage, "'" + PrintableText(text) + "' is not PIN=VALUE"};
-    const int pin = names.Pin(AssignedName(text), false);
+    const int pin = names.Pin(AssignedName(text));
     const auto value = ParsePinValue(text.substr(equals + 1), names.ActiveLow(pin));
     if (!value)
         throw CliExit{kExitUsage, "invalid value '" + PrintableText(text.substr(equals + 1)) +

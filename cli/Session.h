@@ -79,9 +79,9 @@ class CPinNamer {
 public:
     CPinNamer(PortModel port, const board::Board* board) : m_port(std::move(port)), m_board(board) {}
 
-    // A pin by any of its names or its net name; CliExit(usage) naming the fault, with the
-    // names it takes when `listNames`.
-    int Pin(const std::string& name, bool listNames = true) const;
+    // A pin by any of its names or its net name; CliExit(usage) naming the fault and the names
+    // the port takes.
+    int Pin(const std::string& name) const;
     std::optional<int> Find(const std::string& name) const;
 
     std::string Net(int pin) const;  // empty without one

@@ -33,9 +33,9 @@ def test_requests_are_answered_one_at_a_time():
 @pytest.mark.parametrize(
     "call, message",
     [
-        (lambda b: b.set(L9=1), "-:1: unknown pin 'L9'"),
+        (lambda b: b.set(L9=1), "-:1: unknown pin 'L9' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7)"),
         (lambda b: b.toggle("L4"), "-:1: L4 is not an output"),
-        (lambda b: b.get("nowhere"), "-:1: unknown pin 'nowhere'"),
+        (lambda b: b.get("nowhere"), "-:1: unknown pin 'nowhere' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7)"),
         (lambda b: b.probe("X1"), "-:1: unknown pin 'X1' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7)"),
     ],
 )

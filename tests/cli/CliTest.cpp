@@ -169,7 +169,8 @@ TEST_F(Cli, TheChipsOwnNamesFollowTheInterface)
     const Result other = Run({"get", "-d", "Dual B", "ADBUS2"});
     EXPECT_EQ(other.status, 2);
     EXPECT_EQ(other.err, "pinvane-cli: unknown pin 'ADBUS2' (L0-L7, H0-H7, BDBUS0-7, BCBUS0-7)\n");
-    EXPECT_EQ(Run({"run", "-d", "Dual B", "-"}, "get L0\nexpect ADBUS2=0\n").err, "pinvane-cli: -:2: unknown pin 'ADBUS2'\n");
+    EXPECT_EQ(Run({"run", "-d", "Dual B", "-"}, "get L0\nexpect ADBUS2=0\n").err,
+              "pinvane-cli: -:2: unknown pin 'ADBUS2' (L0-L7, H0-H7, BDBUS0-7, BCBUS0-7)\n");
     const std::vector<std::string> info = Lines(Run({"info", "-d", "Dual B"}).out);
     ASSERT_EQ(info.size(), 19u);
     EXPECT_EQ(info[0], "\"Dual B\" FT2232H - mpsse16 port, 16 pins:");
@@ -524,7 +525,8 @@ TEST_F(Cli, UsageErrorsAreStatusTwo)
         {{"detect", "-d", "0"}, "detect lists every device; it takes no --device"},
         {{"run"}, "run needs one script file, or - for standard input"},
         // An argument is quoted back without its control bytes: it goes to a terminal.
-        {{"bl\x1b]2;owned\aink"}, "unknown verb 'bl?]2;owned?ink' (detect, info, get, set, mon, run, probe, hold, release or capture)"},
+        {{"bl\x1b]2;owned\aink"},
+         "unknown verb 'bl?]2;owned?ink' (detect, info, get, set, mon, run, probe, hold, release or capture)"},
         {{"get", "--\x1b[2J"}, "unknown option '--?[2J'"},
     };
     for (const auto& [args, error] : cases) {

@@ -2,6 +2,8 @@
 // every verb and an entry for every option, where its verbs are; both man pages and README list
 // exactly the drivers that the build knows.
 #include "cli/Commands.h"
+#include "cli/ExitStatus.h"
+#include "cli/Options.h"
 #include "driver/table/DriverTable.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +167,30 @@ TEST(CliManPage, DocumentsEveryVerbAndOption)
     EXPECT_EQ(edited({{".BI \\-\\-idle\\-timeout= DUR\n", ".B idle\n"},
                       {".SS get\n", ".SS get\n.TP\n.BI \\-\\-idle\\-timeout= DUR\n"}}),
               Missing{"option --idle-timeout"});
+}
+
+// Scripts act on the status: every one the program can end with is in --help and in the man
+// page's EXIT STATUS.
+TEST(CliManPage, HelpAndThePageListEveryExitStatus)
+{
+    const int statuses[] = {cli::kExitDone,     cli::kExitDriverFailed, cli::kExitUsage,      cli::kExitDifference,
+                            cli::kExitNoDevice, cli::kExitAccessDenied, cli::kExitSyncFault,  cli::kExitHeld,
+                            cli::kExitHangUp,   cli::kExitInterrupt,    cli::kExitBrokenPipe, cli::kExitTerminate};
+    const std::string usage = cli::UsageText();
+    const std::string help = usage.substr(usage.find("Exit status:"));
+    const std::vector<std::string> page = Stretch(Page(), ".SH EXIT STATUS", {".SH "});
+    for (const int status : statuses) {
+        const std::string n = std::to_string(status);
+        EXPECT_TRUE(std::regex_search(help, std::regex("[ (]" + n + " "))) << "--help lacks " << n;
+        if (Page().empty())
+            continue;
+        EXPECT_TRUE(std::any_of(page.begin(), page.end(),
+                                [&](const std::string& line) {
+                                    return line == ".B " + n ||
+                                           std::regex_search(line, std::regex("^\\.BR (.*[ \"])?" + n + "([ \"]|$)"));
+                                }))
+            << "the man page lacks " << n;
+    }
 }
 
 TEST(DriverDocs, EveryListOfDriversHasExactlyTheBuildsDrivers)

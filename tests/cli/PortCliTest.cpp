@@ -27,7 +27,11 @@ TEST_F(Cli, APinThePortLacksIsAUsageErrorNamingThePortsPins)
     };
     const Case cases[] = {
         {{"get", "-d", "Quad A", "H0"}, "unknown pin 'H0' (FT4232H A has no high byte; L0-L7, ADBUS0-7)"},
-        {{"set", "-d", "Quad B", "BCBUS1=1"}, "unknown pin 'BCBUS1' (FT4232H B has no high byte)"},
+        {{"set", "-d", "Quad B", "BCBUS1=1"}, "unknown pin 'BCBUS1' (FT4232H B has no high byte; L0-L7, BDBUS0-7)"},
+        {{"set", "-d", "Uart", "--hold-period=0", "H0=1"},
+         "unknown pin 'H0' (FT232R has no MPSSE: its bit-bang port is 8 pins; L0-L7, D0-7 (TXD RXD RTS# CTS# DTR# DSR# DCD# "
+         "RI#))"},
+        {{"set", "--cbus", "-d", "Uart", "--hold-period=0", "D0=1"}, "unknown pin 'D0' (L0-L3, CBUS0, CBUS1, CBUS2, CBUS3)"},
         {{"get", "-d", "Uart", "ADBUS0"}, "unknown pin 'ADBUS0' (L0-L7, D0-7 (TXD RXD RTS# CTS# DTR# DSR# DCD# RI#))"},
         {{"get", "-d", "Dual A", "ACBUS4"},
          "unknown pin 'ACBUS4' (FT2232D A has ACBUS0-3 only; L0-L7, H0-H3, ADBUS0-7, ACBUS0-3)"},
@@ -43,6 +47,11 @@ TEST_F(Cli, APinThePortLacksIsAUsageErrorNamingThePortsPins)
         for (std::size_t i = 0; i < sim->DeviceCount(); ++i)
             EXPECT_FALSE(sim->Device(i).IsOpen());
     }
+    // A script's steps name them too, with the file and line.
+    const Result script = Run({"run", "-d", "Uart", "-"}, "get D0\ntoggle H1\n");
+    EXPECT_EQ(script.status, 2);
+    EXPECT_EQ(script.err, "pinvane-cli: -:2: unknown pin 'H1' (FT232R has no MPSSE: its bit-bang port is 8 pins; L0-L7, D0-7 "
+                          "(TXD RXD RTS# CTS# DTR# DSR# DCD# RI#))\n");
 }
 
 TEST_F(Cli, NarrowMpssePortsExchangeOnlyThePinsTheyHave)

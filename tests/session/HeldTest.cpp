@@ -326,7 +326,7 @@ TEST_F(HeldSession, TheProtocolAnswersBadInputAndOneClientCannotHoldUpAnother)
         {"set L0=1\r", ""},
         {"get\t L0", ""},
         {"frobnicate", "-:4: unknown command 'frobnicate' (set, get, expect, wait, sleep, wait-for, toggle, mark)"},
-        {std::string("set L\0=1", 8), "-:5: unknown pin 'L?'"},
+        {std::string("set L\0=1", 8), "-:5: unknown pin 'L?' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7)"},
         {"set L0=\xff\xfe", "-:6: invalid value '\xEF\xBF\xBD\xEF\xBF\xBD' (1/0, high/low, on/off, active/inactive, in)"},
         {"expect", "-:7: expect needs PIN=VALUE"},
         {"toggle H3", "-:8: H3 is not an output"},

@@ -49,7 +49,7 @@ TEST(Interactive, TextAnswersAndASignalEndIt)
     cli.Send("set L2=1\n");
     EXPECT_EQ(cli.ReadLine(), "ok");
     cli.Send("get --numeric\n");
-    EXPECT_EQ(cli.ReadLine(), "error: -:2: unknown pin '--numeric'");
+    EXPECT_EQ(cli.ReadLine(), "error: -:2: unknown pin '--numeric' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7)");
     cli.Send("wait 10m\n");  // interrupted
     cli.Signal(SIGTERM);
     EXPECT_EQ(cli.Wait(), 143);  // 128 + SIGTERM, as a shell reports it
