@@ -61,6 +61,14 @@ run board-missing "${nodisplay[@]}" "$program" --simulate --board=/nonexistent/b
 [ $rc -eq 2 ] || problem "--board=/nonexistent/board.toml: status $rc"
 grep -q '^pinvane: /nonexistent/board.toml: ' "$work/board-missing.err" || problem "--board=/nonexistent/board.toml: $(cat "$work/board-missing.err")"
 [ "$(wc -l <"$work/board-missing.err")" -eq 1 ] || problem "--board=/nonexistent/board.toml: not one line"
+# CBUS pins are pins of the window's port only with --cbus: refused without it, taken with it (the
+# run then goes on to find no display).
+printf '[device]\nchip = "FT232R"\n[pins]\nCBUS1 = "LED"\n' >"$work/cbus.toml"
+run board-cbus "${nodisplay[@]}" "$program" --simulate --board="$work/cbus.toml"
+[ $rc -eq 2 ] || problem "--board naming CBUS1 without --cbus: status $rc"
+grep -q "^pinvane: $work/cbus.toml:4: " "$work/board-cbus.err" || problem "--board naming CBUS1: $(cat "$work/board-cbus.err")"
+run board-cbus-taken "${nodisplay[@]}" "$program" --simulate --cbus --board="$work/cbus.toml"
+[ $rc -eq 1 ] || problem "--cbus --board naming CBUS1: status $rc: $(cat "$work/board-cbus-taken.err")"
 
 # An empty variable names no display either.
 for how in unset empty; do
