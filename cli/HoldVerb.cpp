@@ -72,7 +72,10 @@ int Hold(CSession& session)
                      " socket=" + PrintableText(place.socket));
     nlohmann::json hello = {
         {"hello", "pinvane-cli"}, {"protocol", kProtocolVersion}, {"mode", "holder"}, {"pid", pid}, {"socket", place.socket}};
-    hello["device"] = {{"description", device.description}, {"serial", device.serial}, {"chip", device.chip.type}};
+    hello["device"] = {{"description", device.description},
+                       {"serial", device.serial},
+                       {"chip", device.chip.type},
+                       {"port", port::KindName(session.Port().kind)}};
     session.out.Object(hello);
     return holder.Serve();
 }

@@ -128,6 +128,7 @@ void CJUnitReport::Write(double seconds)
         {"device.serial", device.serial},
         {"device.usb", device.usbLocation},
         {"device.chip", device.chip.type},
+        {"device.port", port::KindName(m_session.Port().kind)},
         {"driver", m_session.driverName},
     };
     xml += "    <properties>\n";

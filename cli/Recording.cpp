@@ -28,6 +28,7 @@ CVerbRecording::CVerbRecording(CSession& session) : m_session(session)
     if (!m_recorder)
         throw CliExit{kExitUsage, error};
     m_recorder->SetPinNames(WireNames(session.Names()));
+    m_recorder->SetPresentPins(session.Port().mask);
 }
 
 void CVerbRecording::Attach(CPinChannel& channel, std::uint64_t cycleMicros)

@@ -180,7 +180,9 @@ void Introduce(CSession& session)
                              {"device",
                               {{"description", device.description},
                                {"serial", device.serial},
-                               {"usb", device.usbLocation.empty() ? nlohmann::json() : nlohmann::json(device.usbLocation)}}},
+                               {"usb", device.usbLocation.empty() ? nlohmann::json() : nlohmann::json(device.usbLocation)},
+                               {"chip", device.chip.type},
+                               {"port", port::KindName(session.Port().kind)}}},
                              {"driver", session.driverName}};
     if (board != nullptr && !board->name.empty())
         object["name"] = board->name;

@@ -23,6 +23,7 @@ char IdOf(int wire) { return static_cast<char>('!' + wire); }
 int LevelWire(int pin) { return 1 + 3 * pin; }
 int DirectionWire(int pin) { return 2 + 3 * pin; }
 int DrivenWire(int pin) { return 3 + 3 * pin; }
+int PinOfWire(int wire) { return (wire - 1) / 3; }  // for a pin's wire only
 
 // Device strings come from the USB device: quoted, with control bytes, quotes and '$' (which
 // would end the comment early) escaped.
@@ -210,8 +211,12 @@ void CVcdRecorder::WriteHeader(std::string_view description, std::string_view se
         h.Wire(IdOf(kWires), "mark");
     h.Upscope();
     for (int group = 0; group < 2; ++group) {
+        if (((m_present >> (8 * group)) & 0xFFu) == 0)
+            continue;
         h.Scope(group == 0 ? "GPIOL" : "GPIOH");
         for (int pin = 8 * group; pin < 8 * group + 8; ++pin) {
+            if (((m_present >> pin) & 1u) == 0)
+                continue;
             const std::string name = m_names[pin].empty() ? port::GroupPinName(pin) : m_names[pin];
             h.Wire(IdOf(LevelWire(pin)), name);
             h.Wire(IdOf(DirectionWire(pin)), name + "_dir");
@@ -227,6 +232,8 @@ void CVcdRecorder::WriteStart(std::uint64_t time)
     m_started = true;
     std::string text = "#" + std::to_string(time) + "\n$dumpvars\n";
     for (int wire = 0; wire < kWires + (m_marks ? 1 : 0); ++wire) {
+        if (wire != kOpenWire && wire != kGapWire && wire < kWires && ((m_present >> PinOfWire(wire)) & 1u) == 0)
+            continue;
         text += m_state[wire];
         text += IdOf(wire);
         text += '\n';
@@ -265,6 +272,7 @@ void CVcdRecorder::SetPins(const PinFrame& frame, std::uint64_t time)
             (frame.direction ^ m_lastFrame.direction) | (frame.driven ^ m_lastFrame.driven) | (frame.levels ^ m_lastFrame.levels);
     m_haveFrame = true;
     m_lastFrame = frame;
+    pins &= m_present;
     for (int pin = 0; pins != 0; ++pin, pins >>= 1) {
         if ((pins & 1u) == 0)
             continue;

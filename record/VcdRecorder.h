@@ -54,6 +54,9 @@ public:
     // The pins' wire names, before the header is written (a board's net names, say); an empty
     // name keeps the pin's own (GPIOL0).
     void SetPinNames(const std::array<std::string, kPins>& names) { m_names = names; }
+    // The bits the port has, before the header is written: a pin it lacks gets no wires, so that
+    // no level stands for one that was never read (FT4232H A has no high byte). Default: all.
+    void SetPresentPins(std::uint16_t mask) { m_present = mask; }
     // A wire `mark` (scope pinvane) that turns at each Mark, and the labels it will carry, in
     // their order, listed in the header; before the header is written. Without it, no wire.
     void UseMarks(std::vector<std::string> labels);
@@ -112,4 +115,5 @@ private:
     bool m_haveFrame = false;  // m_lastFrame is what the pin wires show
     PinFrame m_lastFrame{};
     std::array<std::string, kPins> m_names;
+    std::uint16_t m_present = 0xFFFF;
 };

@@ -1,6 +1,10 @@
 // Every kind of port through the verbs, on the simulated chip: the pins each port has, the
 // names it takes and refuses, and the levels driven and read.
 #include "CliFixture.h"
+#include "tests/support/VcdReader.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -52,6 +56,51 @@ TEST_F(Cli, APinThePortLacksIsAUsageErrorNamingThePortsPins)
     EXPECT_EQ(script.status, 2);
     EXPECT_EQ(script.err, "pinvane-cli: -:2: unknown pin 'H1' (FT232R has no MPSSE: its bit-bang port is 8 pins; L0-L7, D0-7 "
                           "(TXD RXD RTS# CTS# DTR# DSR# DCD# RI#))\n");
+}
+
+// A recording has wires for the pins the port has and no others (a level on a pin that is not
+// there was never read); the run's first object and the JUnit properties name the port's kind.
+TEST_F(Cli, RecordingsAndReportsCarryThePortsPinsAndKind)
+{
+    Use(sim::Bench().Ft232r("Uart", "U1").EepromPreset("typical").Ft4232h("Quad", "Q1").Ft232h("Single", "S1"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* kind;
+        int wires;          // pins recorded
+        const char* first;  // the first pin wire
+    };
+    const Case cases[] = {
+        {{"-d", "Uart"}, "bitbang8", 8, "GPIOL0"},   {{"-d", "Uart", "--cbus"}, "cbus4", 4, "GPIOL0"},
+        {{"-d", "Quad C"}, "bitbang8", 8, "GPIOL0"}, {{"-d", "Quad A"}, "mpsse8", 8, "GPIOL0"},
+        {{"-d", "Single"}, "mpsse16", 16, "GPIOL0"},
+    };
+    const std::string vcd = ScratchPath("pinvane-cli-port.vcd").string();
+    const std::string xml = ScratchPath("pinvane-cli-port.xml").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--json", "run", "--vcd", vcd, "--junit", xml, "-"});
+        const Result r = Run(args, "set L0=1\nexpect L0=1\nset L0=in\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Objects(r.out).front()["device"]["port"], c.kind);
+        const VcdFile file = ReadVcd(vcd);
+        ASSERT_EQ(file.error, "");
+        std::vector<std::string> pins;
+        for (const std::string& name : file.names)
+            if (name != "open" && name != "gap" && !name.ends_with("_dir") && !name.ends_with("_drive"))
+                pins.push_back(name);
+        EXPECT_EQ(pins.size(), static_cast<std::size_t>(c.wires));
+        ASSERT_FALSE(pins.empty());
+        EXPECT_EQ(pins.front(), c.first);
+        EXPECT_EQ(file.names.size(), 2u + 3u * static_cast<std::size_t>(c.wires));
+        std::ifstream in(xml);
+        const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::filesystem::remove(vcd);
+        std::filesystem::remove(xml);
+        EXPECT_NE(report.find("<property name=\"device.port\" value=\"" + std::string(c.kind) + "\"/>"), std::string::npos)
+            << report;
+    }
 }
 
 TEST_F(Cli, NarrowMpssePortsExchangeOnlyThePinsTheyHave)
