@@ -379,7 +379,8 @@ std::optional<int> EarlyPin(const std::string& name, bool netsPossible, bool* ch
         return std::nullopt;
     }
     throw CliExit{kExitUsage, "unknown pin '" + PrintableText(name) + "' (" + port::PinList(AnyPort('A')) + ", " +
-                                  port::ChipPinName(0, AnyPort('B')) + "-7, " + port::ChipPinName(8, AnyPort('B')) + "-7, 0-15)"};
+                                  port::ChipPinName(0, AnyPort('B')) + "-7, " + port::ChipPinName(8, AnyPort('B')) +
+                                  "-7, 0-15; other ports: CDBUS0-7, DDBUS0-7, D0-D7, CBUS0-3)"};
 }
 
 std::string AssignedName(const std::string& text)

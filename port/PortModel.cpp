@@ -174,7 +174,8 @@ std::optional<int> ParsePin(std::string_view name, const PortModel& port)
     const std::string upper = Upper(name);
     for (const PortPin& pin : port.pins) {
         // RTS# also as RTS: a script's comments start at '#'.
-        const bool signal = !pin.signal.empty() && (upper == pin.signal || (pin.signal.back() == '#' && upper + "#" == pin.signal));
+        const bool signal =
+            !pin.signal.empty() && (upper == pin.signal || (pin.signal.back() == '#' && upper + "#" == pin.signal));
         if (upper == PinName(pin.bit) || upper == GroupPinName(pin.bit) || upper == pin.name || signal)
             return pin.bit;
         if (port.kind == PortKind::Cbus4 && upper == "CBUS" + std::to_string(pin.bit))
@@ -243,6 +244,8 @@ std::string WhyNotPin(std::string_view name, const PortModel& port)
         return upper + " is no MPSSE pin: only CBUS bit-bang reaches it, which leaves the MPSSE and drops its outputs";
     if (const auto bit = SixteenPinBit(upper, port.chip.interfaceLetter))
         return WhyMissing(*bit, port);
+    if (port.kind != PortKind::Cbus4 && ParsePin(name, CbusPortOf(port.chip)) && !ParsePin(name, port))
+        return upper + " is a pin of the CBUS bit-bang port, not of this one";
     return {};
 }
 

@@ -139,7 +139,7 @@ TEST_F(Cli, GetReadsThePinsInGpiogetsShapes)
     EXPECT_EQ(objects[0]["levels"], 0x7FFD);
     const Result unknown = Run({"get", "L8"});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.err, "pinvane-cli: unknown pin 'L8' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7, BDBUS0-7, BCBUS0-7, 0-15)\n");
+    EXPECT_EQ(unknown.err, "pinvane-cli: unknown pin 'L8' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7, BDBUS0-7, BCBUS0-7, 0-15; other ports: CDBUS0-7, DDBUS0-7, D0-D7, CBUS0-3)\n");
 }
 
 // Send Immediate after each sync byte, so that each answer takes one round trip; then the pins
@@ -371,7 +371,7 @@ TEST_F(Cli, AScriptFaultNamesItsLineAndNothingRuns)
         {"set L0=1\nsett L1=1\n",
          "pinvane-cli: -:2: unknown command 'sett' (set, get, expect, wait, sleep, wait-for, toggle, mark)\n"},
         {"\n\nexpect L9=1\n",
-         "pinvane-cli: -:3: unknown pin 'L9' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7, BDBUS0-7, BCBUS0-7, 0-15)\n"},
+         "pinvane-cli: -:3: unknown pin 'L9' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7, BDBUS0-7, BCBUS0-7, 0-15; other ports: CDBUS0-7, DDBUS0-7, D0-D7, CBUS0-3)\n"},
         {"expect L0=in\n", "pinvane-cli: -:1: expect takes a level, not 'in'\n"},
         {"wait soon\n", "pinvane-cli: -:1: wait needs one period (a number of ms, or with us, ms, s or m)\n"},
         {"set L0=maybe\n", "pinvane-cli: -:1: invalid value 'maybe' (1/0, high/low, on/off, active/inactive, in)\n"},

@@ -36,6 +36,13 @@ TEST_F(Cli, APinThePortLacksIsAUsageErrorNamingThePortsPins)
          "unknown pin 'H0' (FT232R has no MPSSE: its bit-bang port is 8 pins; L0-L7, D0-7 (TXD RXD RTS# CTS# DTR# DSR# DCD# "
          "RI#))"},
         {{"set", "--cbus", "-d", "Uart", "--hold-period=0", "D0=1"}, "unknown pin 'D0' (L0-L3, CBUS0, CBUS1, CBUS2, CBUS3)"},
+        {{"get", "-d", "Uart", "CBUS1"},
+         "unknown pin 'CBUS1' (CBUS1 is a pin of the CBUS bit-bang port, not of this one (--cbus); L0-L7, D0-7 (TXD RXD RTS# "
+         "CTS# DTR# DSR# DCD# RI#))"},
+        // No port has it: the names of every kind, before any device is looked for.
+        {{"get", "--cbus", "-d", "Uart", "CBUS4"},
+         "unknown pin 'CBUS4' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7, BDBUS0-7, BCBUS0-7, 0-15; other ports: CDBUS0-7, "
+         "DDBUS0-7, D0-D7, CBUS0-3)"},
         {{"get", "-d", "Uart", "ADBUS0"}, "unknown pin 'ADBUS0' (L0-L7, D0-7 (TXD RXD RTS# CTS# DTR# DSR# DCD# RI#))"},
         {{"get", "-d", "Dual A", "ACBUS4"},
          "unknown pin 'ACBUS4' (FT2232D A has ACBUS0-3 only; L0-L7, H0-H3, ADBUS0-7, ACBUS0-3)"},

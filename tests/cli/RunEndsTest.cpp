@@ -126,8 +126,8 @@ TEST_F(Cli, UsageErrorsComeBeforeAnyDeviceIsLookedFor)
     };
     const Case cases[] = {
         {{"set", "L0=7"}, "", 2, "invalid value '7' (1/0, high/low, on/off, active/inactive, in)"},
-        {{"get", "L99"}, "", 2, "unknown pin 'L99' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7, BDBUS0-7, BCBUS0-7, 0-15)"},
-        {{"probe", "16"}, "", 2, "unknown pin '16' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7, BDBUS0-7, BCBUS0-7, 0-15)"},
+        {{"get", "L99"}, "", 2, "unknown pin 'L99' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7, BDBUS0-7, BCBUS0-7, 0-15; other ports: CDBUS0-7, DDBUS0-7, D0-D7, CBUS0-3)"},
+        {{"probe", "16"}, "", 2, "unknown pin '16' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7, BDBUS0-7, BCBUS0-7, 0-15; other ports: CDBUS0-7, DDBUS0-7, D0-D7, CBUS0-3)"},
         {{"set", "L0=1", "ADBUS0=0"}, "", 2, "'L0' and 'ADBUS0' are the same pin"},
         {{"mon", "H2", "10"}, "", 2, "'H2' and '10' are the same pin"},
         {{"get", "L1", "L1"}, "", 2, "'L1' and 'L1' are the same pin"},
