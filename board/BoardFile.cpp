@@ -256,8 +256,10 @@ void ResolveBoard(Board& board, const PinNaming& naming)
     for (PinEntry& entry : board.pins) {
         const bool fromNets = entry.pin == -2;
         const std::optional<int> pin = naming.parse(entry.written);
-        if (!pin)
-            throw fault(entry.line, "unknown pin \"" + entry.written + "\"");
+        if (!pin) {
+            const std::string more = naming.unknown ? naming.unknown(entry.written) : std::string();
+            throw fault(entry.line, "unknown pin \"" + entry.written + "\"" + (more.empty() ? "" : " (" + more + ")"));
+        }
         if (!naming.present(*pin))
             throw fault(entry.line, "the " + naming.chip + " has no pin " + entry.written + " (" + naming.name(*pin) +
                                         " is not brought out)");

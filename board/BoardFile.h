@@ -84,6 +84,8 @@ struct PinNaming {
     std::function<std::optional<int>(std::string_view)> parse;  // any spelling of a pin's name
     std::function<bool(int)> present;                           // the chip brings the pin out
     std::function<std::string(int)> name;                       // the name messages use
+    // What to say after a name that is no pin ("FT232R has no MPSSE ...; L0-L7, D0-7"); may be unset.
+    std::function<std::string(std::string_view)> unknown;
 };
 
 // The pins' numbers and the nets, against the chip. Refuses a pin the chip lacks, a pin named

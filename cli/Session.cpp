@@ -210,7 +210,15 @@ const board::Board* CSession::Board()
     }
     if (m_board) {
         try {
-            board::ResolveBoard(*m_board, NamingOf(Port()));
+            board::PinNaming naming = NamingOf(Port());
+            // As the command line says it: why the name is no pin here, and the port's names.
+            naming.unknown = [port = Port()](std::string_view name) {
+                std::string why = port::WhyNotPin(name, port);
+                if (why.find("CBUS bit-bang") != std::string::npos)
+                    why += " (--cbus)";
+                return (why.empty() ? "" : why + "; ") + port::PinList(port);
+            };
+            board::ResolveBoard(*m_board, naming);
         } catch (const board::CBoardError& e) {
             throw CliExit{kExitUsage, e.what()};
         }

@@ -68,6 +68,42 @@ TEST_F(BoardCli, NetNamesStandForPinsAndArePrintedBesideThem)
     EXPECT_EQ(unknown.err, "pinvane-cli: unknown pin 'SDX' (L0-L7, H0-H7, ADBUS0-7, ACBUS0-7, or a net of the board file)\n");
 }
 
+// A board file for a bit-bang or CBUS port names its pins by the chip's names, and one that
+// names a pin the port lacks is refused as the command line refuses it, with the port's names.
+TEST_F(BoardCli, BoardFilesOfOtherPortsNameTheirPinsAndAreRefusedWithThePortsNames)
+{
+    Use(sim::Bench().Ft232r("Uart", "U1").EepromPreset("typical").Wire("TXD", "RXD"));
+    const std::string uart = "name = \"UART\"\n[device]\nchip = \"FT232R\"\n[pins]\n";
+    const std::string good =
+        "--board=" + Write("uart.toml", uart + "TXD = { net = \"TX\", direction = \"out\" }\n"
+                                               "D1 = { net = \"TX\" }\nD7 = { net = \"PWR\", leave_alone = true }\n");
+    const Result get = Run({good, "get", "TX", "PWR"});
+    EXPECT_EQ(get.status, 0) << get.err;
+    EXPECT_EQ(get.out, "\"TX\"(L0)=active \"PWR\"(L7)=active\n");
+    const Result probe = Run({good, "probe"});
+    EXPECT_EQ(probe.status, 0) << probe.out << probe.err;
+    EXPECT_EQ(Run({good, "set", "--hold-period=0", "PWR=1"}).status, 2);
+    const std::string cbus = "--board=" + Write("cbus.toml", uart + "CBUS0 = { net = \"LED\", direction = \"out\" }\n");
+    EXPECT_EQ(Run({cbus, "--cbus", "get", "--numeric", "LED"}).out, "1\n");
+
+    const std::string names = "L0-L7, D0-7 (TXD RXD RTS# CTS# DTR# DSR# DCD# RI#))\n";
+    struct Case {
+        std::string pin;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"H0", "unknown pin \"H0\" (FT232R has no MPSSE: its bit-bang port is 8 pins; " + names},
+        {"ADBUS0", "unknown pin \"ADBUS0\" (" + names},
+        {"CBUS0", "unknown pin \"CBUS0\" (CBUS0 is a pin of the CBUS bit-bang port, not of this one (--cbus); " + names},
+    };
+    for (const Case& c : cases) {
+        const std::string file = Write("bad.toml", uart + c.pin + " = \"X\"\n");
+        const Result r = Run({"--board=" + file, "get"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "pinvane-cli: " + file + ":5: " + c.error);
+    }
+}
+
 TEST_F(BoardCli, ActiveLowPinsTakeAndShowLogicalLevelsAsGpiosetL)
 {
     Use(sim::Bench().Ft232h("Loop", "LB1").Loopback());
