@@ -26,9 +26,7 @@ std::size_t FifoBytes(const ChipInfo& chip)
 {
     if (chip.type == "FT2232H")
         return 4096;
-    if (chip.type == "FT4232H")
-        return 2048;
-    return 1024;  // FT232H, and the smallest of the H chips where the chip is not known
+    return 1024;  // FT232H, and the smaller where the chip is not known
 }
 
 // Wire names that viewers take as one token and decoders match: letters, digits, _ - . [ ].
@@ -208,8 +206,16 @@ int Capture(CSession& session)
     }
 
     const ListedDevice& device = session.Device();
-    if (!port::IsMpsse(session.Port().kind))
-        throw CliExit{kExitUsage, "capture needs an MPSSE, which " + session.Port().Label() + " has not"};
+    // Each sample reads both groups (0x81 0x83) and is spaced by the H chips' clock-only commands.
+    const PortModel& port = session.Port();
+    if (!port::IsMpsse(port.kind))
+        throw CliExit{kExitUsage, "capture needs an MPSSE, which " + port.Label() + " has not"};
+    if (port.kind == port::PortKind::Mpsse8)
+        throw CliExit{kExitUsage, "capture reads both pin groups (0x81 0x83), and " + port.Label() +
+                                      " has no high byte: 0x83 is no command there"};
+    if (port.kind == port::PortKind::Mpsse12)
+        throw CliExit{kExitUsage, "capture spaces its samples with the clock-only commands 0x8E and 0x8F, which " + port.Label() +
+                                      "'s MPSSE lacks (FT232H and FT2232H have them)"};
     const std::vector<int> pins = session.PinsOf(o.operands);
     const std::vector<std::string> names = NamesOf(session, pins);
     const std::vector<Trigger> triggers = TriggersOf(session);

@@ -110,6 +110,34 @@ TEST_F(Cli, RecordingsAndReportsCarryThePortsPinsAndKind)
     }
 }
 
+// Capture reads both groups with 0x81 0x83 and spaces its samples with the H chips' clock-only
+// commands: a port without them is refused before any file or device is touched, rather than
+// turn bad-command answers into samples.
+TEST_F(Cli, CaptureRefusesPortsWithoutBothGroupsAndTheClockCommands)
+{
+    Use(sim::Bench().Ft4232h("Quad", "Q1").Chip("FT2232D", "Dual", "D1").Ft232r("Uart", "U1"));
+    const std::string path = ScratchPath("pinvane-cli-port-capture").string() + ".vcd";
+    const struct {
+        const char* device;
+        std::string err;
+    } cases[] = {
+        {"Quad A", "capture reads both pin groups (0x81 0x83), and FT4232H A has no high byte: 0x83 is no command there"},
+        {"Dual A",
+         "capture spaces its samples with the clock-only commands 0x8E and 0x8F, which FT2232D A's MPSSE lacks (FT232H and "
+         "FT2232H have them)"},
+        {"Quad C", "capture needs an MPSSE, which FT4232H C has not"},
+        {"Uart", "capture needs an MPSSE, which FT232R has not"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run({"capture", "-d", c.device, "--samples", "5", "-o", path});
+        EXPECT_EQ(r.status, 2) << c.device;
+        EXPECT_EQ(r.err, "pinvane-cli: " + c.err + "\n");
+        EXPECT_FALSE(std::filesystem::exists(path));
+        for (std::size_t i = 0; i < sim->DeviceCount(); ++i)
+            EXPECT_FALSE(sim->Device(i).IsOpen());
+    }
+}
+
 TEST_F(Cli, NarrowMpssePortsExchangeOnlyThePinsTheyHave)
 {
     Use(sim::Bench().Ft4232h("Quad", "Q1").Wire("ADBUS0", "ADBUS7").Chip("FT2232D", "Dual", "D1").Wire("ADBUS1", "ACBUS3"));
