@@ -87,9 +87,10 @@ std::uint16_t COpenPort::Drivable() const
 {
     if (!m_chosen || m_port.kind != port::PortKind::Cbus4)
         return Present();
-    // An EEPROM that could not be read leaves it to the chip, which drives only its I/O pins.
-    if (!m_eeprom || m_eeprom->state == port::EepromState::Absent)
-        return m_port.mask;
+    // Only the EEPROM says which CBUS pins are I/O. Unread, none is taken for one: a box that
+    // shows a pin driven must mean the chip drives it, as pinvane-cli also decides.
+    if (!m_eeprom)
+        return 0;
     return static_cast<std::uint16_t>(m_eeprom->cbusIo & m_port.mask);
 }
 

@@ -126,7 +126,10 @@ std::string NotDrivableLine(const port::PortModel& port, int bit, std::uint16_t 
     if (!port.Has(bit) || ((drivable >> bit) & 1u) != 0)
         return {};
     const std::string name = port.Pin(bit)->name;
-    if (eeprom == nullptr || eeprom->state != port::EepromState::Valid)
+    if (eeprom == nullptr || eeprom->state == port::EepromState::Absent)
+        return name + " kept an input: only the EEPROM sets up I/O pins (" +
+               (eeprom == nullptr ? std::string("EEPROM not read") : eeprom->summary) + ")";
+    if (eeprom->state != port::EepromState::Valid)
         return name + " is no I/O pin while the EEPROM does not set it up as one: kept an input";
     return name + " is not set up as I/O in the EEPROM: kept an input";
 }

@@ -176,6 +176,29 @@ TEST_F(AnyPortDialog, CbusDrivesOnlyThePinsTheEepromSetsUpAsIo)
     EXPECT_EQ(m_dlg.GetCheckByte(IDC_GPIOL_DATA0), 0x0D);
 }
 
+// An EEPROM that cannot be read says nothing about which CBUS pins are I/O: none may be made an
+// output (a checked Dir box would claim a drive the chip does not do), and the box says why.
+TEST_F(AnyPortDialog, CbusWithAnUnreadEepromDrivesNothing)
+{
+    sim::Bench bench;
+    bench.Ft232r("Sim R", "R1").EepromPreset("typical").Fail("FT_ReadEE", FT_IO_ERROR);
+    Use(bench);
+    m_dlg.UseAnyPort(true, true);
+    Show();
+    m_window->SetCheck(IDC_GPIOL_DIR0, kChecked);
+    m_window->Click(IDC_OPEN_BUTTON);
+    ASSERT_TRUE(m_box.shown.empty()) << m_box.shown[0].text;
+    ASSERT_EQ(m_dlg.m_bRunning, 1);
+    EXPECT_EQ(EnabledBoxes(IDC_GPIOL_DATA0), 4);
+    EXPECT_EQ(EnabledBoxes(IDC_GPIOL_DIR0), 0);
+    EXPECT_EQ(m_window->GetCheck(IDC_GPIOL_DIR0), kUnchecked);
+    EXPECT_TRUE(Contains(Tip(IDC_GPIOL_DIR0), "CBUS0 kept an input: only the EEPROM sets up I/O pins (EEPROM not read: "
+                                              "FT_ReadEE : FT_IO_ERROR"))
+        << Tip(IDC_GPIOL_DIR0);
+    Tick();
+    EXPECT_EQ(m_dlg.GetCheckByte(IDC_GPIOL_DATA0), 0x0F) << "inputs read high";
+}
+
 TEST_F(AnyPortDialog, CbusOfAChipThatHasNoneIsRefusedBeforeAnythingIsSent)
 {
     CRecordingDriver driver;
