@@ -23,6 +23,11 @@ std::string GroupAbility(bool highGroup, const PortModel& port)
         how += " (CBUS bit-bang: only the pins the EEPROM sets up as I/O drive)";
     else if (port.kind == port::PortKind::Mpsse12 && highGroup)
         how += "; 4-7 are not brought out";
+    else if (port.kind == port::PortKind::Mpsse16 && highGroup && port::BaseChip(port.chip.type) == "FT232H")
+        how += "; ACBUS8 and ACBUS9 are no MPSSE pins: only CBUS bit-bang (--cbus) reaches them, which leaves the MPSSE "
+               "and drops its outputs";
+    if (port.kind == port::PortKind::Cbus4 && port::BaseChip(port.chip.type) == "FT232H")
+        how += "; it leaves the MPSSE, so ACBUS0-7 drop their outputs";
     return how;
 }
 

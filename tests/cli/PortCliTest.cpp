@@ -292,6 +292,16 @@ TEST_F(Cli, InfoAndJsonCarryThePortKind)
     EXPECT_EQ(listed[0]["port"], "bitbang8");
     EXPECT_EQ(listed[1]["port"], "mpsse8");
     EXPECT_EQ(listed[3]["port"], "bitbang8");
+
+    // Where a user looks for an FT232H's ACBUS8 and ACBUS9, info says how they are reached, and
+    // what that costs.
+    Use(sim::Bench().Ft232h("Single", "S1"));
+    EXPECT_EQ(Lines(Run({"info"}).out).at(2), "\tGPIOH (ACBUS0-7): 8 pins, each an input or an output; ACBUS8 and ACBUS9 are "
+                                              "no MPSSE pins: only CBUS bit-bang (--cbus) reaches them, which leaves the "
+                                              "MPSSE and drops its outputs");
+    EXPECT_EQ(Lines(Run({"info", "--cbus"}).out).at(1),
+              "\tGPIOL: 4 pins, each an input or an output (CBUS bit-bang: only the pins the EEPROM sets up as I/O drive); "
+              "it leaves the MPSSE, so ACBUS0-7 drop their outputs");
 }
 
 }  // namespace
