@@ -16,6 +16,9 @@ constexpr Handle kNoHandle = -1;
 // This user's folder of sessions, made when missing (mode 0700 where modes exist) and checked:
 // a directory, not a link, owned by this user, open to nobody else. Empty, with why, otherwise.
 std::string SessionFolder(std::string& error);
+// The same folder when it is already there and passes the same checks, looked up without making
+// anything; empty otherwise.
+std::string ExistingSessionFolder();
 std::string JoinPath(const std::string& folder, const std::string& name);
 
 // An exclusive lock on the file at path, made when missing; kNoHandle with busy set when
@@ -25,6 +28,9 @@ Handle LockFile(const std::string& path, bool& busy, std::string& error);
 void WriteLockOwner(Handle lock, long pid);
 // The process id in a lock file, if it holds one.
 std::optional<long> LockOwner(const std::string& path);
+// Whether another process (or another opening of the file) holds the lock on the file at path;
+// false when the file is missing. Makes nothing; the lock is tried for a moment only.
+bool LockHeld(const std::string& path);
 // Removes the file and lets the lock go.
 void ReleaseLock(Handle lock, const std::string& path);
 long ProcessId();

@@ -21,10 +21,10 @@ namespace {
 
 std::string Why(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
-// A folder of ours, private: made 0700 when missing, refused when anything else is there.
-bool PrivateFolder(const std::string& path, std::string& error)
+// A folder of ours, private: made 0700 when missing (if make), refused when anything else is there.
+bool PrivateFolder(const std::string& path, std::string& error, bool make = true)
 {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (make && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
         error = Why("cannot make " + path, errno);
         return false;
     }
@@ -50,24 +50,31 @@ bool PrivateFolder(const std::string& path, std::string& error)
     return true;
 }
 
+std::string FolderPath()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/')
+        return JoinPath(runtime, "pinvane");
+    // No runtime folder (an ssh login, cron): a folder of this user's own in the temporary
+    // folder, which the checks refuse when someone else made it first.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string parent = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+    return JoinPath(parent, "pinvane-" + std::to_string(geteuid()));
+}
+
 }  // namespace
 
 std::string SessionFolder(std::string& error)
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string base;
-    if (runtime != nullptr && runtime[0] == '/') {
-        base = runtime;
-    } else {
-        // No runtime folder (an ssh login, cron): a folder of this user's own in the temporary
-        // folder, which the checks below refuse when someone else made it first.
-        const char* tmp = std::getenv("TMPDIR");
-        const std::string parent = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
-        const std::string own = JoinPath(parent, "pinvane-" + std::to_string(geteuid()));
-        return PrivateFolder(own, error) ? own : std::string();
-    }
-    const std::string folder = JoinPath(base, "pinvane");
+    const std::string folder = FolderPath();
     return PrivateFolder(folder, error) ? folder : std::string();
+}
+
+std::string ExistingSessionFolder()
+{
+    const std::string folder = FolderPath();
+    std::string error;
+    return PrivateFolder(folder, error, false) ? folder : std::string();
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name)
@@ -123,6 +130,17 @@ std::optional<long> LockOwner(const std::string& path)
     if (n <= 0)
         return std::nullopt;
     return PidOf(text);
+}
+
+bool LockHeld(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    // A shared lock for a moment: refused only while a holder keeps its exclusive one.
+    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
 }
 
 void ReleaseLock(Handle lock, const std::string& path)

@@ -29,9 +29,9 @@ bool StartWinsock()
 
 std::string Why(const std::string& what, int error) { return what + " (error " + std::to_string(error) + ")"; }
 
-bool Folder(const std::string& path, std::string& error)
+bool Folder(const std::string& path, std::string& error, bool make)
 {
-    if (CreateDirectoryA(path.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
+    if (make && CreateDirectoryA(path.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
         error = Why("cannot make " + path, static_cast<int>(GetLastError()));
         return false;
     }
@@ -58,7 +58,9 @@ SOCKET NewSocket(std::string& error)
 
 }  // namespace
 
-std::string SessionFolder(std::string& error)
+namespace {
+
+std::string FindFolder(std::string& error, bool make)
 {
     // The user's own profile folder, which other users cannot open.
     const char* local = std::getenv("LOCALAPPDATA");
@@ -68,9 +70,19 @@ std::string SessionFolder(std::string& error)
     }
     const std::string pinvane = JoinPath(local, "pinvane");
     const std::string sessions = JoinPath(pinvane, "sessions");
-    if (!Folder(pinvane, error) || !Folder(sessions, error))
+    if (!Folder(pinvane, error, make) || !Folder(sessions, error, make))
         return {};
     return sessions;
+}
+
+}  // namespace
+
+std::string SessionFolder(std::string& error) { return FindFolder(error, true); }
+
+std::string ExistingSessionFolder()
+{
+    std::string error;
+    return FindFolder(error, false);
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name)
@@ -128,6 +140,22 @@ std::optional<long> LockOwner(const std::string& path)
     if (read == 0 || got == 0)
         return std::nullopt;
     return PidOf(text);
+}
+
+bool LockHeld(const std::string& path)
+{
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    // A shared lock of the holder's byte for a moment: refused only while a holder keeps its own.
+    OVERLAPPED at{};
+    const bool taken = LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+    const DWORD why = GetLastError();
+    if (taken)
+        UnlockFileEx(file, 0, 1, 0, &at);
+    CloseHandle(file);
+    return !taken && (why == ERROR_LOCK_VIOLATION || why == ERROR_IO_PENDING);
 }
 
 void ReleaseLock(Handle lock, const std::string& path)

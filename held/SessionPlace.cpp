@@ -23,6 +23,16 @@ std::string FileNameOf(const std::string& serial)
     return name;
 }
 
+namespace {
+
+SessionPlace PlaceIn(const std::string& folder, const std::string& serial)
+{
+    const std::string stem = JoinPath(folder, FileNameOf(serial));
+    return {stem + ".sock", stem + ".lock"};
+}
+
+}  // namespace
+
 bool PlaceOf(const std::string& serial, SessionPlace& place, std::string& error)
 {
     if (serial.empty()) {
@@ -32,10 +42,21 @@ bool PlaceOf(const std::string& serial, SessionPlace& place, std::string& error)
     const std::string folder = SessionFolder(error);
     if (folder.empty())
         return false;
-    const std::string stem = JoinPath(folder, FileNameOf(serial));
-    place.socket = stem + ".sock";
-    place.lock = stem + ".lock";
+    place = PlaceIn(folder, serial);
     return true;
+}
+
+std::optional<long> HolderOf(const std::string& serial)
+{
+    if (serial.empty())
+        return std::nullopt;
+    const std::string folder = ExistingSessionFolder();
+    if (folder.empty())
+        return std::nullopt;
+    const std::string lock = PlaceIn(folder, serial).lock;
+    if (!LockHeld(lock))
+        return std::nullopt;
+    return LockOwner(lock).value_or(0);
 }
 
 }  // namespace held

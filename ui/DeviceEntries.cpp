@@ -7,6 +7,14 @@ const char* const kIndistinctDeviceMessage =
     "Nothing was opened: another device has the same description, and the serial number does not tell them apart "
     "either, so the driver could open the wrong one. Unplug the other device and press F5.";
 
+std::string HeldDeviceMessage(const FtDeviceInfo& entry, long holderPid)
+{
+    const std::string serial = entry.szSerialNumber;
+    return std::string(entry.szDescription) + " (" + serial + ") is held by pinvane-cli hold" +
+           (holderPid > 0 ? " (pid " + std::to_string(holderPid) + ")" : std::string()) +
+           ", which keeps it open.\nEnd that session first: pinvane-cli release -d serial:" + serial;
+}
+
 bool HasTwin(const FtDeviceInfo* entries, int count, const FtDeviceInfo& chosen)
 {
     for (int k = 0; k < count && entries[k].nIndex != -1; ++k) {

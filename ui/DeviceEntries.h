@@ -22,3 +22,7 @@ std::string DeviceToolTip(const FtDeviceInfo& entry, const FtListedDetails& deta
 
 // What Open shows, opening nothing, for an entry that no name opens exactly.
 extern const char* const kIndistinctDeviceMessage;
+
+// What Open shows, opening nothing, for a device that a pinvane-cli session holds: who holds it
+// (pid 0: not known yet) and how to end that session.
+std::string HeldDeviceMessage(const FtDeviceInfo& entry, long holderPid);

@@ -6,6 +6,7 @@
 #include "driver/FtDriver.h"
 #include "driver/FtException.h"
 #include "driver/MessageBox.h"
+#include "held/SessionPlace.h"
 #include "mpsse/BringUpMpsse.h"
 #include "mpsse/FastPinExchange.h"
 #include "mpsse/MpsseConstants.h"
@@ -16,6 +17,7 @@
 #include "res/StringTable.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -312,6 +314,9 @@ void CPinvaneDlg::OnOpenButton()
                 AppMessageBox(kIndistinctDeviceMessage, kMessageBoxOk);
             } else if (!refusal.empty()) {
                 AppMessageBox(refusal, kMessageBoxOk);
+            } else if (const std::optional<long> holder = held::HolderOf(entry->szSerialNumber)) {
+                // Found in the session's files, before any driver call: the driver would only say busy.
+                AppMessageBox(HeldDeviceMessage(*entry, *holder), kMessageBoxOk);
             } else {
                 ConfirmLeaveAloneAtOpen();
                 BeginWaitCursor();
