@@ -3,6 +3,7 @@
 #include "LineRunner.h"
 #include "Stop.h"
 
+#include "driver/Clock.h"
 #include "driver/FtException.h"
 
 #include <algorithm>
@@ -22,6 +23,9 @@ std::string Trimmed(const std::string& line)
         return {};
     return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
 }
+
+// Received bytes that do not end a line; whole lines behind a wait are no half line.
+bool HalfLine(const std::string& in) { return !in.empty() && in.find('\n') == std::string::npos; }
 
 }  // namespace
 
@@ -48,8 +52,11 @@ struct CHolder::Client {
     std::string out;        // answers not yet sent
     bool gone = false;      // the connection has ended; dropped at the end of the turn
     bool closing = false;   // dropped once its answers are sent
+    // A wait, or a step that reads until its period passes, done here between the other
+    // clients' requests; this client's next lines wait for it.
     std::optional<ScriptStep> waiting;
-    Steady::time_point waitEnd;
+    Steady::time_point waitEnd;   // the end of the wait; the next read of a polled step
+    std::uint64_t pollStart = 0;  // a polled step's start, on the clock seam
     Steady::time_point partialSince;
 };
 
@@ -73,7 +80,7 @@ int CHolder::WaitLimitMs() const
     for (const auto& client : m_clients) {
         if (client->waiting)
             next = std::min(next.value_or(client->waitEnd), client->waitEnd);
-        if (!client->in.empty())
+        if (HalfLine(client->in))
             next = std::min(next.value_or(Steady::time_point::max()),
                             client->partialSince + std::chrono::milliseconds(kPartialLineLimitMs));
     }
@@ -138,6 +145,31 @@ void CHolder::Collect(Client& client)
     client.messages.str("");
 }
 
+void CHolder::OnDevice(Client& client, const ScriptStep& step, const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (CFtException* raised) {
+        const std::unique_ptr<CFtException> failure(raised);
+        m_failure = failure->GetErrorText();
+        client.output.Object({{"line", step.line}, {"text", step.text}, {"ok", false}, {"error", m_failure}});
+    }
+}
+
+void CHolder::ReadAgain(Client& client)
+{
+    const ScriptStep step = *client.waiting;
+    bool ended = true;  // a driver failure ends it as well
+    OnDevice(client, step, [&] { ended = client.runner->Poll(step, client.pollStart); });
+    if (ended) {
+        client.waiting.reset();
+        return;
+    }
+    const std::uint64_t elapsed = Clock().NowMicros() - client.pollStart;
+    const std::uint64_t left = step.micros > elapsed ? step.micros - elapsed : 0;
+    client.waitEnd = Steady::now() + std::chrono::microseconds(std::min(kPollMicros, left));
+}
+
 void CHolder::HandleLine(Client& client, const std::string& line)
 {
     if (Trimmed(line) == "release") {
@@ -149,14 +181,13 @@ void CHolder::HandleLine(Client& client, const std::string& line)
         // Waited here without holding up the other clients; the client's next lines wait too.
         client.waiting = step;
         client.waitEnd = Steady::now() + std::chrono::microseconds(step->micros);
+    } else if (step && IsPolled(*step)) {
+        // Read now, then again between the other clients' requests until it ends.
+        client.waiting = step;
+        client.pollStart = Clock().NowMicros();
+        ReadAgain(client);
     } else if (step) {
-        try {
-            client.runner->Run(*step);
-        } catch (CFtException* raised) {
-            const std::unique_ptr<CFtException> failure(raised);
-            m_failure = failure->GetErrorText();
-            client.output.Object({{"line", step->line}, {"text", step->text}, {"ok", false}, {"error", m_failure}});
-        }
+        OnDevice(client, *step, [&] { client.runner->Run(*step); });
     }
     Collect(client);
 }
@@ -164,8 +195,12 @@ void CHolder::HandleLine(Client& client, const std::string& line)
 void CHolder::Turn(Client& client)
 {
     if (client.waiting && Steady::now() >= client.waitEnd) {
-        client.runner->AnswerWaited(*client.waiting);
-        client.waiting.reset();
+        if (IsPolled(*client.waiting)) {
+            ReadAgain(client);
+        } else {
+            client.runner->AnswerWaited(*client.waiting);
+            client.waiting.reset();
+        }
         Collect(client);
     }
     for (int done = 0;
@@ -192,7 +227,7 @@ void CHolder::Turn(Client& client)
         HandleLine(client, line);
         ++done;
     }
-    if (!client.in.empty() && Steady::now() - client.partialSince > std::chrono::milliseconds(kPartialLineLimitMs)) {
+    if (HalfLine(client.in) && Steady::now() - client.partialSince > std::chrono::milliseconds(kPartialLineLimitMs)) {
         // Half a request left standing: the client is stuck or gone.
         client.runner->Refuse("no end of line within " + std::to_string(kPartialLineLimitMs / 1000) + " s");
         Collect(client);

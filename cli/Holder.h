@@ -1,9 +1,11 @@
 #pragma once
 // The serving half of a held session: one open channel, requests from any number of local
 // clients, each line in the words of `run` answered as `run -i --json` answers it.
+#include "Script.h"
 #include "Session.h"
 #include "held/Platform.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +36,8 @@ private:
     void Accept();
     void Turn(Client& client);
     void HandleLine(Client& client, const std::string& line);
+    void ReadAgain(Client& client);
+    void OnDevice(Client& client, const ScriptStep& step, const std::function<void()>& action);
     void Collect(Client& client);
     static void Flush(Client& client);
     int WaitLimitMs() const;

@@ -74,6 +74,15 @@ void CLineRunner::AnswerWaited(const ScriptStep& step)
     Answer(step, StepEnd::Ok, record);
 }
 
+bool CLineRunner::Poll(const ScriptStep& step, std::uint64_t startMicros)
+{
+    nlohmann::json record = {{"line", step.line}, {"command", step.command}, {"text", step.text}};
+    const std::optional<StepEnd> end = PollStep(m_session, step, m_channel, startMicros, record);
+    if (end)
+        Answer(step, *end, record);
+    return end.has_value();
+}
+
 void CLineRunner::Refuse(const std::string& why)
 {
     ++m_number;

@@ -33,6 +33,9 @@ public:
     StepEnd Run(const ScriptStep& step);
     // Answers a wait the caller has done itself.
     void AnswerWaited(const ScriptStep& step);
+    // One read of a step that reads until its period passes (IsPolled), begun at startMicros:
+    // answered, and true, once it has ended; false while it goes on. Driver failures are raised.
+    bool Poll(const ScriptStep& step, std::uint64_t startMicros);
     // Answers a request that could not be read (too long, not text).
     void Refuse(const std::string& why);
 

@@ -63,37 +63,46 @@ std::string Seconds(std::uint64_t micros)
     return text;
 }
 
-// expect ... within, wait-for ... timeout: reads until the pins read so or the period has passed,
-// about once a millisecond.
+// expect ... within, wait-for ... timeout, read until the pins read so or the period has passed.
 StepEnd Poll(CSession& session, const ScriptStep& step, CPinChannel& channel, nlohmann::json& record)
 {
     const std::uint64_t start = Clock().NowMicros();
     for (;;) {
-        const std::uint16_t levels = channel.Exchange();
-        const std::uint64_t now = Clock().NowMicros();
-        record["levels"] = levels;
-        if (Meets(step, levels)) {
-            record["after"] = static_cast<double>(now - start) / 1e6;
-            return StepEnd::Ok;
-        }
-        if (now - start >= step.micros) {
-            // The last levels seen, and when: since the run began, and after the step's start.
-            const std::uint64_t since = now - session.runStartMicros;
-            record["seen_at"] = static_cast<double>(since) / 1e6;
-            if (step.command == "wait-for") {
-                session.out.Line("line " + std::to_string(step.line) + ": wait-for timed out after " + Seconds(now - start) +
-                                 " s; the script stops here");
-                record["timed_out"] = true;
-            }
-            Expect(session, step, channel, levels, record, " at " + Seconds(since) + " s");
-            return StepEnd::Differs;
-        }
-        if (!WaitMicros(std::min<std::uint64_t>(1000, step.micros - (now - start))))
+        if (const std::optional<StepEnd> end = PollStep(session, step, channel, start, record))
+            return *end;
+        const std::uint64_t elapsed = Clock().NowMicros() - start;
+        if (!WaitMicros(std::min(kPollMicros, step.micros > elapsed ? step.micros - elapsed : 0)))
             return StepEnd::Stopped;
     }
 }
 
 }  // namespace
+
+bool IsPolled(const ScriptStep& step) { return step.command == "wait-for" || (step.command == "expect" && step.deadline); }
+
+std::optional<StepEnd> PollStep(CSession& session, const ScriptStep& step, CPinChannel& channel, std::uint64_t startMicros,
+                                nlohmann::json& record)
+{
+    const std::uint16_t levels = channel.Exchange();
+    const std::uint64_t now = Clock().NowMicros();
+    record["levels"] = levels;
+    if (Meets(step, levels)) {
+        record["after"] = static_cast<double>(now - startMicros) / 1e6;
+        return StepEnd::Ok;
+    }
+    if (now - startMicros < step.micros)
+        return std::nullopt;
+    // The last levels seen, and when: since the run began, and after the step's start.
+    const std::uint64_t since = now - session.runStartMicros;
+    record["seen_at"] = static_cast<double>(since) / 1e6;
+    if (step.command == "wait-for") {
+        session.out.Line("line " + std::to_string(step.line) + ": wait-for timed out after " + Seconds(now - startMicros) +
+                         " s; the script stops here");
+        record["timed_out"] = true;
+    }
+    Expect(session, step, channel, levels, record, " at " + Seconds(since) + " s");
+    return StepEnd::Differs;
+}
 
 StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel, const std::string& path, nlohmann::json& record)
 {
@@ -114,7 +123,7 @@ StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel,
         record["mark"] = step.mark;
         return StepEnd::Ok;
     }
-    if (step.command == "wait-for" || (step.command == "expect" && step.deadline))
+    if (IsPolled(step))
         return Poll(session, step, channel, record);
     if (step.command == "expect") {
         const std::uint16_t levels = channel.Exchange();

@@ -47,6 +47,15 @@ std::optional<ScriptStep> ParseScriptLine(const std::string& raw, int number, co
 enum class StepEnd { Ok, Differs, Stopped };
 StepEnd RunStep(CSession& session, const ScriptStep& step, CPinChannel& channel, const std::string& path, nlohmann::json& record);
 
+// expect ... within DUR and wait-for ... timeout DUR read until the pins read so or the period
+// has passed, about once a millisecond. PollStep is one such read of a step begun at startMicros
+// (on the clock seam): its end, with the record filled, or nothing while the period runs, when
+// the next read is due at most kPollMicros later.
+constexpr std::uint64_t kPollMicros = 1000;
+bool IsPolled(const ScriptStep& step);
+std::optional<StepEnd> PollStep(CSession& session, const ScriptStep& step, CPinChannel& channel, std::uint64_t startMicros,
+                                nlohmann::json& record);
+
 // A whole script, read and checked before anything runs. Each step is kept as its text and
 // line number only, and taken apart again when it runs, so that a script costs little more
 // memory than its file.

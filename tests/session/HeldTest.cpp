@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -373,6 +374,44 @@ TEST_F(HeldSession, TheProtocolAnswersBadInputAndOneClientCannotHoldUpAnother)
     }
     EXPECT_EQ(refusal, "the session has too many clients");
     many.clear();
+
+    b.Send("release\n");
+    EXPECT_EQ(b.Record()["released"], true);
+    EXPECT_EQ(m_holder->Wait(), 0);
+}
+
+// A client whose wait-for or expect ... within reads for a long time: the other clients are
+// answered meanwhile, and one of them may bring about what it waits for. Its own next lines
+// wait behind it, longer than a half line may stand, and are answered after it.
+TEST_F(HeldSession, AClientThatWaitsForPinsHoldsUpNoOther)
+{
+    ASSERT_NE(StartHolder(), "");
+    CRawClient a(Socket());
+    CRawClient b(Socket());
+    ASSERT_TRUE(a.Line());  // hello
+    ASSERT_TRUE(b.Line());
+    // The loopback board: H0 and H1 follow L0 and L1, inputs that read high.
+    a.Send("wait-for H0=0 timeout 60s\nexpect H1=0 within 60s\nget H0 H1\n");
+    b.Send("get H0\n");
+    json record = b.Record();
+    EXPECT_EQ(record["ok"], true) << record;
+    EXPECT_EQ(record["read"], json::parse(R"({"H0":1})"));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(10'500));
+    b.Send("set L0=0\n");
+    EXPECT_EQ(b.Record()["ok"], true);
+    record = a.Record();
+    EXPECT_EQ(record["command"], "wait-for");
+    EXPECT_EQ(record["ok"], true) << record;
+    EXPECT_GE(record["after"], 10.0);
+
+    b.Send("set L1=0\n");
+    EXPECT_EQ(b.Record()["ok"], true);
+    record = a.Record();
+    EXPECT_EQ(record["command"], "expect");
+    EXPECT_EQ(record["ok"], true) << record;
+    record = a.Record();
+    EXPECT_EQ(record["read"], json::parse(R"({"H0":0,"H1":0})")) << record;
 
     b.Send("release\n");
     EXPECT_EQ(b.Record()["released"], true);
