@@ -6,6 +6,7 @@
 #include "driver/FtException.h"
 
 #include <memory>
+#include <optional>
 
 namespace cli {
 
@@ -18,6 +19,7 @@ int RunInteractive(CSession& session, std::istream& in)
     session.out.Object(hello);
     CLineRunner runner(session, channel, false);
     bool interrupted = false;
+    std::optional<int> stoppedAt;  // the line of the request a stop cut short
     std::string line;
     bool tooLong = false;
     int number = 0;
@@ -33,6 +35,7 @@ int RunInteractive(CSession& session, std::istream& in)
         try {
             if (runner.Run(*step) == StepEnd::Stopped) {
                 interrupted = true;
+                stoppedAt = number;
                 break;
             }
         } catch (CFtException* raised) {
@@ -43,7 +46,11 @@ int RunInteractive(CSession& session, std::istream& in)
     }
     interrupted = interrupted || StopRequested();
     const int status = runner.Finish(interrupted);
-    return interrupted ? StoppedStatus() : status;
+    if (!interrupted)
+        return status;
+    session.out.Message("interrupted by " + StopSignalName() +
+                        (stoppedAt ? " at -:" + std::to_string(*stoppedAt) : std::string(" while waiting for a request")));
+    return StoppedStatus();
 }
 
 }  // namespace cli

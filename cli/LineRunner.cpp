@@ -1,5 +1,6 @@
 #include "LineRunner.h"
 
+#include "Stop.h"
 #include "Verbs.h"
 
 #include <sstream>
@@ -115,6 +116,8 @@ int CLineRunner::Finish(bool interrupted)
                              {"steps", m_steps},
                              {"failed", m_failed},
                              {"errors", m_errors}};
+    if (interrupted)
+        result["signal"] = StopSignalName();
     m_session.out.Object(result);
     if (m_failed > 0) {
         const int expects = m_failed - m_failedProbes;

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <utility>
+
 namespace {
 
 using nlohmann::json;
@@ -54,6 +59,26 @@ TEST(Interactive, TextAnswersAndASignalEndIt)
     cli.Signal(SIGTERM);
     EXPECT_EQ(cli.Wait(), 143);  // 128 + SIGTERM, as a shell reports it
     EXPECT_EQ(cli.ReadLine(), std::nullopt);
+}
+
+// A stop while run -i waits for its next line, the pipe held open: it ends there, at once, as a
+// stopped run does, and what was answered before stands.
+TEST(Interactive, AStopWhileItWaitsForALineEndsItAtOnce)
+{
+    for (const auto& [signal, name] : {std::pair{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(name);
+        CChildProcess cli({PINVANE_CLI, "--simulate", "-d", "0", "--json", "run", "-i"});
+        ASSERT_EQ(Next(cli)["hello"], "pinvane-cli");
+        cli.Send("set L0=1\n");
+        EXPECT_EQ(Next(cli)["ok"], true);
+        cli.Signal(signal);
+        const auto result = cli.ReadLine(std::chrono::seconds(20));
+        ASSERT_TRUE(result) << "no answer to the stop while the input stays open";
+        EXPECT_EQ(json::parse(*result), json::parse(R"({"result":"interrupted","signal":")" + std::string(name) +
+                                                    R"(","steps":1,"failed":0,"errors":0})"));
+        EXPECT_EQ(cli.Wait(), 128 + signal);
+        EXPECT_EQ(cli.ReadErrors(), "pinvane-cli: interrupted by " + std::string(name) + " while waiting for a request\n");
+    }
 }
 
 }  // namespace
