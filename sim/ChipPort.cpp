@@ -149,15 +149,7 @@ std::size_t CChipPort::Write(const std::uint8_t* bytes, std::size_t length, CCal
     for (std::size_t i = 0; i < length; ++i) {
         m_answers.clear();
         const bool flush = m_processor.Feed(bytes[i], m_board, now, m_answers);
-        if (!m_mute && !m_answers.empty()) {
-            if (m_pending.empty())
-                m_pendingSince = now.Now();
-            m_pending.insert(m_pending.end(), m_answers.begin(), m_answers.end());
-            while (m_pending.size() >= kPacketPayload) {
-                Send(kPacketPayload);
-                m_pendingSince = now.Now();
-            }
-        }
+        Hold(m_answers, now);
         if (flush)
             Send(m_pending.size());
     }

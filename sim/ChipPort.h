@@ -141,6 +141,7 @@ private:
 
     // Drives the bit-bang modes' data byte, queueing the sync mode's sample of the pins first.
     void BitBangWrite(const std::uint8_t* bytes, std::size_t length, CCallTime& now);
+    // Queues answers to be read, sending each packet as it fills.
     void Hold(const std::vector<std::uint8_t>& answers, CCallTime& now);
 
     const bool m_hasMpsse;
