@@ -37,10 +37,11 @@ struct WindowOptions {
                        .help = "open each interface as the port it is: 8 MPSSE pins on FT4232H A/B,\n"
                                "12 on FT2232D A, bit-bang D0-D7 on FT232R and FT-X, xDBUS0-7\n"
                                "on FT4232H C/D and FT2232D B; the boxes of pins the port lacks\n"
-                               "are disabled and say why (changes what Open sends and what the\n"
-                               "window shows; the desktop entry passes it. Off by default: every\n"
-                               "device is driven as the 16-pin MPSSE, and any other gives\n"
-                               "MPSSE sync fault.)"};
+                               "are disabled and say why, and --record has them unknown (x)\n"
+                               "(changes what Open sends and what the window shows and records;\n"
+                               "the desktop entry passes it. Off by default: every device is\n"
+                               "driven as the 16-pin MPSSE, and any other gives MPSSE sync\n"
+                               "fault.)"};
     OptionDecl cbus{.longName = "cbus",
                     .help = "with --any-port (which it implies): the CBUS bit-bang port of\n"
                             "FT232R, FT-X and FT232H instead of the data pins; only the pins\n"

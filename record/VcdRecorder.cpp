@@ -106,11 +106,14 @@ std::uint64_t CVcdRecorder::UnitsOf(std::uint64_t micros) const
     return std::max(micros * 1'000'000 / m_timescale.picos, m_lastTime);
 }
 
-void CVcdRecorder::BeginSection(std::string_view description, std::string_view serial, std::uint64_t cycleMicros)
+void CVcdRecorder::BeginSection(std::string_view description, std::string_view serial, std::uint64_t cycleMicros,
+                                std::uint16_t pinsRead)
 {
     if (m_finished || m_open)
         return;
     m_cycleMicros = cycleMicros;
+    m_pinsRead = pinsRead;
+    m_haveFrame = false;  // the first cycle sets every pin it reads, also those the last port lacked
     if (!m_headerDone) {
         m_timescale = m_chosenTimescale.value_or(VcdTimescale::Fit(cycleMicros * 1'000'000));
         WriteHeader(description, serial);
@@ -121,6 +124,14 @@ void CVcdRecorder::BeginSection(std::string_view description, std::string_view s
         ++time;
     m_sectionStart = time;
     Change(kOpenWire, '1', time);
+    const std::uint32_t unread = m_present & ~pinsRead & 0xFFFFu;
+    for (int pin = 0; pin < kPins; ++pin) {
+        if ((unread >> pin) & 1u) {
+            Change(LevelWire(pin), 'x', time);
+            Change(DirectionWire(pin), 'x', time);
+            Change(DrivenWire(pin), 'x', time);
+        }
+    }
     m_open = true;
     m_lastSample.reset();
     // The header goes out at once, so that a program that dies early leaves a file that names
@@ -272,7 +283,7 @@ void CVcdRecorder::SetPins(const PinFrame& frame, std::uint64_t time)
             (frame.direction ^ m_lastFrame.direction) | (frame.driven ^ m_lastFrame.driven) | (frame.levels ^ m_lastFrame.levels);
     m_haveFrame = true;
     m_lastFrame = frame;
-    pins &= m_present;
+    pins &= m_present & m_pinsRead;
     for (int pin = 0; pins != 0; ++pin, pins >>= 1) {
         if ((pins & 1u) == 0)
             continue;

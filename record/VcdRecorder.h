@@ -7,7 +7,9 @@
 // low. A wire `open` is 1 while a device is open: each Open is one run of it. A wire `gap` is 1
 // wherever the pins were not sampled: between a Close and the next Open's first cycle, and
 // where the cycle did not run for more than two of its periods. There the pin wires keep the
-// last level read, so that a decoder reading a pin wire meets no edge that never happened.
+// last level read, so that a decoder reading a pin wire meets no edge that never happened. A
+// pin the open device's port lacks has all three wires at x from its Open until the first cycle
+// of the next Open that has it: nothing was read of it in between.
 // Only changes are written; times count from the recorder's making, in the file's timescale.
 //
 // The header is written out at the first Open, so that it can name the device, and otherwise at
@@ -64,8 +66,10 @@ public:
     void Mark();
 
     // A device was opened and its cycle starts: `open` goes to 1. `cycleMicros` is the period
-    // the cycle is meant to run at (0: as fast as it goes, no gaps are marked).
-    void BeginSection(std::string_view description, std::string_view serial, std::uint64_t cycleMicros = 0);
+    // the cycle is meant to run at (0: as fast as it goes, no gaps are marked). `pinsRead` are
+    // the bits its port has; the others' wires go to x, whatever the cycles say of them.
+    void BeginSection(std::string_view description, std::string_view serial, std::uint64_t cycleMicros = 0,
+                      std::uint16_t pinsRead = 0xFFFF);
     // One cycle's directions, driven levels and levels read, at the clock's present time.
     void Record(const PinFrame& frame);
     // The device was closed: `open` goes to 0, `gap` to 1, and the file is written out.
@@ -116,4 +120,5 @@ private:
     PinFrame m_lastFrame{};
     std::array<std::string, kPins> m_names;
     std::uint16_t m_present = 0xFFFF;
+    std::uint16_t m_pinsRead = 0xFFFF;  // the open section's
 };

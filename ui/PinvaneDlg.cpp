@@ -336,7 +336,8 @@ void CPinvaneDlg::OnOpenButton()
                         SetTimer(kCycleTimer, kCyclePeriodMs);
                         m_bRunning = 1;
                         if (m_pRecorder != nullptr)
-                            m_pRecorder->BeginSection(entry->szDescription, entry->szSerialNumber, kCyclePeriodMs * 1000);
+                            m_pRecorder->BeginSection(entry->szDescription, entry->szSerialNumber, kCyclePeriodMs * 1000,
+                                                      m_openPort.Chosen() ? m_openPort.Present() : 0xFFFF);
                     } else {
                         AppMessageBox("MPSSE sync fault.", kMessageBoxOk);
                     }

@@ -3,13 +3,18 @@
 // as the template has it again after Close. Without the option an FT232R stays a sync fault.
 #include "DialogFixture.h"
 #include "port/Eeprom.h"
+#include "port/PortModel.h"
+#include "record/VcdRecorder.h"
 #include "sim/Bench.h"
 #include "tests/support/RecordingDriver.h"
+#include "tests/support/ScratchPath.h"
+#include "tests/support/VcdReader.h"
 #include "ui/PinFunctions.h"
 #include "ui/PinFunctionsDlg.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +141,88 @@ TEST_F(AnyPortDialog, Ft232rDrivesAndReadsItsEightDataPins)
     m_window->Click(IDC_GPIOL_DATA0);
     Tick();
     EXPECT_EQ(m_dlg.GetCheckByte(IDC_GPIOL_DATA0), 0x7F);
+}
+
+// Recorded, a pin the open port lacks is unknown, not the 0 the cycle keeps in its bit: x on its
+// three wires from the Open until a port that has it is read. The wires stay all sixteen pins',
+// as the file spans Opens of any device.
+TEST_F(AnyPortDialog, TheRecordingHasThePinsTheOpenPortLacksUnknown)
+{
+    const struct {
+        const char* name;
+        const char* device;
+        void (*plug)(sim::Bench&);
+        bool cbus;
+        std::uint16_t lacking;
+    } kCases[] = {
+        {"FT4232H A", "Quad A", [](sim::Bench& b) { b.Ft4232h("Quad", "Q1"); }, false, 0xFF00},
+        {"FT232R", "Sim R", [](sim::Bench& b) { b.Ft232r("Sim R", "R1"); }, false, 0xFF00},
+        {"FT232R CBUS", "Sim R", [](sim::Bench& b) { b.Ft232r("Sim R", "R1").EepromPreset("typical"); }, true, 0xFFF0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = ScratchPath("pinvane-dialog-any-port.vcd").string();
+        std::filesystem::remove(path);
+        {
+            std::string error;
+            const std::unique_ptr<CVcdRecorder> recorder = CVcdRecorder::Create(path, "sim", error);
+            ASSERT_NE(recorder, nullptr) << error;
+            sim::Bench bench;
+            c.plug(bench);
+            bench.Ft232h("Sim H", "H1");
+            Use(bench);
+            m_dlg.m_pRecorder = recorder.get();
+            const struct Detach {
+                CPinvaneDlg& dlg;
+                ~Detach() { dlg.m_pRecorder = nullptr; }  // before the recorder goes, whatever failed
+            } detach{m_dlg};
+            m_dlg.UseAnyPort(true, c.cbus);
+            Show();
+            ASSERT_TRUE(m_window->Select(IDC_DEVICE_COMBO, c.device));
+            m_window->Click(IDC_OPEN_BUTTON);
+            ASSERT_TRUE(m_box.shown.empty()) << m_box.shown[0].text;
+            ASSERT_EQ(m_dlg.m_bRunning, 1);
+            for (int tick = 0; tick < 3; ++tick) {
+                m_clock.AdvanceMs(50);
+                Tick();
+            }
+            m_window->Click(IDC_CLOSE_BUTTON);
+            m_clock.AdvanceMs(500);
+
+            // A port with all sixteen pins, in the same file: its high byte is read again.
+            m_dlg.UseAnyPort(true, false);
+            ASSERT_TRUE(m_window->Select(IDC_DEVICE_COMBO, "Sim H"));
+            m_window->Click(IDC_OPEN_BUTTON);
+            ASSERT_EQ(m_dlg.m_bRunning, 1);
+            m_clock.AdvanceMs(50);
+            Tick();
+            m_window->Click(IDC_CLOSE_BUTTON);
+            m_window.reset();
+            m_useSim.reset();
+        }
+        const VcdFile file = ReadVcd(path);
+        std::filesystem::remove(path);
+        ASSERT_EQ(file.error, "");
+        ASSERT_EQ(file.names.size(), 50u);
+        const auto& open = file.changes.at("open");
+        ASSERT_EQ(open.size(), 4u);
+        // The first port's last cycle went out with its Close; so did the second's.
+        const std::uint64_t firstClose = open[1].first, lastClose = open[3].first;
+        for (int pin = 0; pin < 16; ++pin) {
+            const std::string name = port::GroupPinName(pin);
+            const bool lacking = (c.lacking >> pin) & 1u;
+            for (const std::string& wire : {name, name + "_dir", name + "_drive"}) {
+                const char opened = ValueAt(file, wire, firstClose), closed = ValueAt(file, wire, open[2].first);
+                if (lacking) {
+                    EXPECT_EQ(opened, 'x') << wire;
+                    EXPECT_EQ(closed, 'x') << wire << " at the next Open: nothing was read of it since";
+                } else {
+                    EXPECT_NE(opened, 'x') << wire;
+                }
+                EXPECT_NE(ValueAt(file, wire, lastClose), 'x') << wire << " on the 16-pin port";
+            }
+        }
+    }
 }
 
 // CBUS bit-bang: the pins the EEPROM sets up as I/O may be outputs; the others keep their Dir box

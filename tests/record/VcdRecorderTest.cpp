@@ -142,6 +142,42 @@ TEST_F(VcdRecorder, BetweenOpensThePinsKeepTheirLastLevelAndGapIsUp)
     EXPECT_EQ(file.times.back(), 28000u);
 }
 
+// A port without a high byte, a 16-pin one, the first again, the 16-pin one again: while a port
+// that lacks a pin is open, and until a port that has it reads it, the pin's wires are x.
+TEST_F(VcdRecorder, APinTheOpenPortLacksIsUnknownUntilAPortThatHasItReadsIt)
+{
+    {
+        auto recorder = Create();
+        const struct {
+            std::uint16_t pinsRead;
+            PinFrame frame;
+        } kOpens[] = {
+            {0x00FF, {0xFF00, 0xFF00, 0xFFFF}},  // what a cycle says of a pin the port lacks counts for nothing
+            {0xFFFF, {0x0100, 0x0100, 0xFFFF}},  // GPIOH0 an output driven high
+            {0x00FF, {0, 0, 0x00FF}},
+            {0xFFFF, {0, 0, 0x00FF}},  // the same cycle as the last Open's, but now the high byte is read
+        };
+        for (const auto& open : kOpens) {
+            recorder->BeginSection("d", "s", 0, open.pinsRead);
+            clock.AdvanceMs(10);
+            recorder->Record(open.frame);
+            clock.AdvanceMs(10);
+            recorder->EndSection();
+            clock.AdvanceMs(10);
+        }
+    }
+    const VcdFile file = ReadVcd(PathOf("pins.vcd"));
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.names.size(), 50u);  // the wires as ever: the file spans Opens of any port
+    using Change = std::pair<std::uint64_t, char>;
+    // x from the Open (the values begin with the first cycle), through the Close's gap.
+    const std::vector<Change> high = {{10000, 'x'}, {40000, '1'}, {60000, 'x'}, {100000, '0'}};
+    for (const char* wire : {"GPIOH0", "GPIOH0_dir", "GPIOH0_drive"})
+        EXPECT_EQ(file.changes.at(wire), high) << wire;
+    EXPECT_EQ(file.changes.at("GPIOH7_dir"), (std::vector<Change>{{10000, 'x'}, {40000, '0'}, {60000, 'x'}, {100000, '0'}}));
+    EXPECT_EQ(file.changes.at("GPIOL0"), (std::vector<Change>{{10000, '1'}}));  // read throughout
+}
+
 TEST_F(VcdRecorder, ACycleThatDidNotRunForMoreThanTwoPeriodsIsAMarkedGap)
 {
     {

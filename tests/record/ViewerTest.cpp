@@ -131,6 +131,19 @@ const Shape kShapes[] = {
              clock.AdvanceMs(open == 1 ? 0 : 30);  // the second Open follows at once
          }
      }},
+    {"PortsThatLackPins",
+     [](CVcdRecorder& r, CVirtualClock& clock) {
+         // x on the wires of the pins a port lacks, in the first values and among the changes.
+         for (const std::uint16_t pinsRead : {0x000F, 0xFFFF, 0x00FF}) {
+             r.BeginSection("d", "s", 0, pinsRead);
+             for (int tick = 0; tick < 10; ++tick) {
+                 clock.AdvanceMs(5);
+                 r.Record({0x0101, static_cast<std::uint16_t>(tick * 0x0101), static_cast<std::uint16_t>(~tick & pinsRead)});
+             }
+             r.EndSection();
+             clock.AdvanceMs(30);
+         }
+     }},
     {"OddDeviceStrings",
      [](CVcdRecorder& r, CVirtualClock& clock) {
          r.BeginSection("$end $enddefinitions #9 1!", "\"\\\n");

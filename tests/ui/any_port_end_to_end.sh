@@ -2,7 +2,8 @@
 # Starts the built program with --any-port on a simulated FT232R whose D0 is wired to D1, under
 # its own Xvfb: Open takes the bit-bang port, D1's Data box shows the level read, a click makes
 # D0 an output, and D1's box follows each level D0 is driven to; the GPIOH boxes, which the
-# port lacks, stay off. Esc ends the program with status 0 and the recording holds D1's levels.
+# port lacks, stay off. Esc ends the program with status 0 and the recording holds D1's levels,
+# and GPIOH0 as unknown (x), never as a level.
 # Every wait is on a condition (a picture that changes, a file that appears), none a fixed time.
 # Usage: any_port_end_to_end.sh PINVANE
 set -euo pipefail
@@ -59,6 +60,8 @@ d1=$(sed -n 's/^\$var wire 1 \(.\) GPIOL1 \$end$/\1/p' "$work/cycle.vcd")
 [ -n "$d1" ] || fail "Open started no recording with a GPIOL1 wire"
 # D1 is an input that reads high, and its box shows the level read.
 recorded "1$d1" || fail "D1 was not read high"
+h0=$(sed -n 's/^\$var wire 1 \(.\) GPIOH0 \$end$/\1/p' "$work/cycle.vcd")
+recorded "x$h0" || fail "GPIOH0, which the FT232R lacks, was not recorded as unknown"
 settles "${d1_data[@]}" d1-high || fail "D1's Data box does not settle"
 shot "${h0_dir[@]}" high-running
 differs high-closed high-running && fail "a GPIOH box, which the FT232R lacks, was enabled"
@@ -81,5 +84,6 @@ for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$app_pid" || status=$?
 app_pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
+grep -qxF -e "0$h0" -e "1$h0" "$work/cycle.vcd" && fail "GPIOH0, which the FT232R lacks, was recorded as a level"
 
-echo "--any-port opened the FT232R's bit-bang port, D1 followed D0 both ways, the GPIOH boxes stayed off, Esc ended it"
+echo "--any-port opened the FT232R's bit-bang port, D1 followed D0 both ways, the GPIOH boxes stayed off and unknown in the recording, Esc ended it"
