@@ -10,10 +10,17 @@ start_xvfb() {
   [ "${3:-}" = keep ] && xvfb_work=
   trap stop_xvfb EXIT
   exec 3> >(cat >"$work/display")
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: by default the server resets when its last client goes, and a client that connects
+  # while it does (the next xdotool, the next program, on a busy machine) is refused.
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  # It writes the number once it takes connections; a busy machine may take a while.
+  for _ in $(seq 600); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
   if [ ! -s "$work/display" ]; then
     echo "Xvfb did not start" >&2
     cat "$work/xvfb.log" >&2
