@@ -16,12 +16,15 @@ trap cleanup EXIT
 fail=0
 say() { echo "FAIL: $*" >&2; fail=1; }
 
-# waiting PID: true once the process sleeps (it does nothing else but wait for its input here).
+# waiting PID: true once the process catches SIGHUP, SIGINT and SIGTERM (bits 0, 1 and 14 of
+# SigCgt) and sleeps (it does nothing else but wait for its input here). A busy machine may
+# take a while to get it there.
 waiting() {
-  local state
-  for _ in $(seq 200); do
+  local state caught
+  for _ in $(seq 1200); do
     state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
-    [ "$state" = S ] && return 0
+    caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+    [ "$state" = S ] && [ -n "$caught" ] && (((16#$caught & 0x4003) == 0x4003)) && return 0
     sleep 0.05
   done
   return 1

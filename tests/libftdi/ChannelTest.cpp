@@ -12,6 +12,7 @@
 #include "mpsse/SyncMpsse.h"
 #include "tests/support/FailureOf.h"
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -37,9 +38,11 @@ protected:
     }
 
     // Until the chip's answer is in the receive queue; the chip's real timing, no clock to move.
+    // The bound is for a chip that never answers, with room for a busy machine.
     static void AwaitAnswer(CFtDevice& device)
     {
-        for (int i = 0; i < 1000000 && device.GetQueueStatus() == 0; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (device.GetQueueStatus() == 0 && std::chrono::steady_clock::now() < end) {
         }
     }
 };

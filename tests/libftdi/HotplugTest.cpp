@@ -40,9 +40,9 @@ TEST_F(LibFtdiHotplug, ArrivalAndRemovalAreReportedOnThePollersThread)
     EXPECT_FALSE(watch->Poll());
 
     CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"});
-    EXPECT_TRUE(WaitForChange(*watch, std::chrono::seconds(5))) << "no arrival";
+    EXPECT_TRUE(WaitForChange(*watch, std::chrono::seconds(30))) << "no arrival";
     m_testbed->Unplug(chip);
-    EXPECT_TRUE(WaitForChange(*watch, std::chrono::seconds(5))) << "no removal";
+    EXPECT_TRUE(WaitForChange(*watch, std::chrono::seconds(30))) << "no removal";
     EXPECT_FALSE(watch->Poll()) << "each event is reported once";
 }
 
@@ -55,7 +55,7 @@ TEST_F(LibFtdiHotplug, AnArrivalThatRefusesAccessIsListedAgainUntilItsStringsAre
     CEmulatedFtdi& chip =
         m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "Single RS232-HS", .serial = "FT1"}, /*sysfsStrings=*/false);
     DenyDeviceNode(m_testbed->DeviceNode(chip));
-    ASSERT_TRUE(WaitForChange(*watch, std::chrono::seconds(5)));
+    ASSERT_TRUE(WaitForChange(*watch, std::chrono::seconds(30)));
 
     FtDeviceInfo entries[16];
     const auto list = [&] {
@@ -79,7 +79,7 @@ TEST_F(LibFtdiHotplug, RetriesEndAfterTheirCount)
     ASSERT_NE(watch, nullptr);
     CEmulatedFtdi& chip = m_testbed->Plug(EmulatedChip::Ft232h(), {.product = "P", .serial = "S"}, false);
     DenyDeviceNode(m_testbed->DeviceNode(chip));
-    ASSERT_TRUE(WaitForChange(*watch, std::chrono::seconds(5)));
+    ASSERT_TRUE(WaitForChange(*watch, std::chrono::seconds(30)));
     FtDeviceInfo entries[16];
     int retries = 0;
     while (watch->NextPollMs() >= 0 && retries < 100) {

@@ -25,7 +25,7 @@ start() {
   "$@" >"$work/$name.log" 2>&1 &
   app_pid=$!
   log=$work/$name.log
-  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Pinvane$' | head -1) || true
+  wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Pinvane$' | head -1) || true
   [ -n "$wid" ] || { echo "$name: no window titled Pinvane"; cat "$log"; exit 1; }
   eval "$(xdotool getwindowgeometry --shell "$wid")"  # WIDTH, HEIGHT
 }
@@ -90,8 +90,9 @@ recorded esc
 opened() {
   xdotool windowfocus --sync "$wid"
   xdotool key alt+o
-  for _ in $(seq 100); do grep -q '^1!$' "$work/$1.vcd" 2>/dev/null && break; sleep 0.1; done
-  sleep 0.3
+  for _ in $(seq 600); do grep -q '^1!$' "$work/$1.vcd" 2>/dev/null && break; sleep 0.1; done
+  grep -q '^1!$' "$work/$1.vcd" || { echo "$1: Alt+O opened nothing"; cat "$log"; exit 1; }
+  sleep 0.3  # a few cycles
 }
 # ended WANT WHAT: the program ends by itself with status WANT.
 ended() {
@@ -126,10 +127,18 @@ TOML
 start refusing "$work/Pinvane.bin" --simulate="$work/refuses.toml"
 xdotool windowfocus --sync "$wid"
 xdotool key alt+o
-# others: the program's visible windows other than its main window.
-others() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | grep -vx "$wid"; }
+# others: the program's visible windows other than its main window. A window that goes away
+# while xdotool looks at it makes xdotool fail (BadWindow): that answer tells nothing, ask again.
+others() {
+  local found
+  for _ in $(seq 50); do
+    found=$(xdotool search --onlyvisible --pid "$app_pid" 2>"$work/others.err") || true
+    grep -q 'X Error' "$work/others.err" || break
+  done
+  printf '%s\n' "$found" | grep -vx -e "$wid" -e ''
+}
 box=
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   box=$(others | head -1) || true
   [ -n "$box" ] && break
   sleep 0.1
@@ -142,7 +151,7 @@ xprop -id "$box" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$wid")" ||
   { echo "the message box is not owned by the main window: $(xprop -id "$box" WM_TRANSIENT_FOR)"; exit 1; }
 xdotool windowfocus --sync "$box"
 xdotool key Return
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   others >/dev/null || break
   sleep 0.1
 done
