@@ -37,15 +37,17 @@ status=0
 [ "$status" -eq 3 ] || problem "probe exited $status, not 3"
 validate "$work/probe.xml"
 
-# A run the driver fails in the middle of: an error testcase, the rest skipped.
+# A run the driver fails in the middle of: an error testcase, the rest skipped. The board leaves
+# a second after the open, in real time: the first step comes long before that even on a busy
+# machine, and the wait outlasts it.
 cat >"$work/unplug.toml" <<'TOML'
 [[device]]
 chip = "FT232H"
 description = "Leaving"
 loopback = true
-unplug_after_ms = 20
+unplug_after_ms = 1000
 TOML
-printf 'expect L0=1\nwait 50ms\nexpect L0=1\nexpect L1=1\n' >"$work/unplug.pv"
+printf 'expect L0=1\nwait 1500ms\nexpect L0=1\nexpect L1=1\n' >"$work/unplug.pv"
 status=0
 "$program" --simulate="$work/unplug.toml" run --junit="$work/error.xml" "$work/unplug.pv" >/dev/null 2>&1 || status=$?
 [ "$status" -eq 1 ] || problem "the failing run exited $status, not 1"
