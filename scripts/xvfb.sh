@@ -30,8 +30,9 @@ start_xvfb() {
 }
 
 stop_xvfb() {
-  [ -n "${app_pid:-}" ] && kill "$app_pid" 2>/dev/null
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  # Either may have ended already; under set -e a failed kill would end the script with status 1.
+  if [ -n "${app_pid:-}" ]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null
   if declare -F on_exit >/dev/null; then on_exit; fi
   [ -n "${xvfb_work:-}" ] && rm -rf "$xvfb_work"

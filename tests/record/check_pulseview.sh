@@ -64,4 +64,7 @@ if [ -n "$shot" ]; then
   sleep 2  # the repaint at the new size
   import -window root "$shot"
 fi
+if ! kill -0 "$app_pid" 2>/dev/null; then
+  echo "note: PulseView has ended by itself since: $(grep -m1 -e 'Assertion' -e 'Aborted' "$work/pulseview.log" || echo "no reason in its log")"
+fi
 echo "sigrok's decoder found the write on the session file's channels; PulseView restored the session on the capture"
