@@ -87,9 +87,15 @@ window() {
   done
   fail "no window titled '$1'"
 }
-gone() {  # gone WINDOW: waits until it is no longer visible
+# gone WINDOW: waits until it is no longer visible. A window that goes away while xdotool looks at
+# it makes xdotool fail (BadWindow): that answer tells nothing, ask again.
+gone() {
+  local shown
   for _ in $(seq 200); do
-    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
+    shown=$(xdotool search --onlyvisible --name '.' 2>"$work/gone.err") || true
+    if ! grep -q 'X Error' "$work/gone.err"; then
+      grep -qx "$1" <<<"$shown" || return 0
+    fi
     sleep 0.1
   done
   fail "window $1 did not close"
