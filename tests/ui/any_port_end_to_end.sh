@@ -30,14 +30,7 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Pinvane$' | head -
 [ -n "$wid" ] || fail "no window titled Pinvane"
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # WIDTH, HEIGHT
 
-# Window coordinates of a dialog-unit point (the template is 170 x 199).
-at() { echo $(( ($1 * WIDTH + 85) / 170 )) $(( ($2 * HEIGHT + 99) / 199 )); }
-click() { xdotool mousemove --window "$wid" $(at "$1" "$2") click 1; }
-shot() {
-  local x y w h
-  read -r x y < <(at "$1" "$2"); read -r w h < <(at "$3" "$4")
-  import -window "$wid" -crop "${w}x${h}+${x}+${y}" +repage "$work/$5.png"
-}
+source "$(dirname "$0")/dialog-units.sh"
 source "$(dirname "$0")/../support/pictures.sh"
 
 # The recording is written out at least once a second: the cycle's reads show there.

@@ -42,15 +42,7 @@ finish() {
 
 start loopback "$program" --simulate --record="$work/esc.vcd"
 
-# Window coordinates of a control from its dialog-unit rectangle (the window is 170 x 199).
-at() { echo $(( ($1 * WIDTH + 85) / 170 )) $(( ($2 * HEIGHT + 99) / 199 )); }
-click() { xdotool mousemove --window "$wid" $(at "$1" "$2") click 1; }
-# A picture of a control's rectangle: shot X Y W H NAME
-shot() {
-  local x y w h
-  read -r x y < <(at "$1" "$2"); read -r w h < <(at "$3" "$4")
-  import -window "$wid" -crop "${w}x${h}+${x}+${y}" +repage "$work/$5.png"
-}
+source "$(dirname "$0")/dialog-units.sh"
 source "$(dirname "$0")/../support/pictures.sh"
 
 grep -q "using the sim driver" "$log" || { echo "not on the simulated chip"; cat "$log"; exit 1; }
